@@ -1,0 +1,27 @@
+// Interlocked counter operations: the only way reference counts and shared
+// byte counters change. Each is a full barrier (a locked instruction).
+#pragma once
+
+#include <cstdint>
+
+namespace kivo {
+
+inline void atomicIncrement(volatile int32_t* counter) {
+    __atomic_add_fetch(counter, 1, __ATOMIC_SEQ_CST);
+}
+
+// True while the new value is not 0.
+inline bool atomicDecrement(volatile int32_t* counter) {
+    return __atomic_sub_fetch(counter, 1, __ATOMIC_SEQ_CST) != 0;
+}
+
+// Returns the value before the addition.
+inline int32_t atomicAdd(volatile int32_t* counter, int32_t amount) {
+    return __atomic_fetch_add(counter, amount, __ATOMIC_SEQ_CST);
+}
+
+inline void atomicSubtract(volatile int32_t* counter, int32_t amount) {
+    __atomic_sub_fetch(counter, amount, __ATOMIC_SEQ_CST);
+}
+
+} // namespace kivo

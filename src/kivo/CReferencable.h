@@ -1,0 +1,30 @@
+// The reference count shared by every library object.
+#pragma once
+
+#include <cstdint>
+
+namespace kivo {
+
+class CReferencable {
+public:
+    // Value the count is moved to when the last reference goes, so that
+    // reference traffic during destruction never reaches 0 again.
+    static constexpr int32_t kDestroyingCount = -1000000;
+
+    CReferencable() : m_count(1) {}
+    // Copies are made only by the exception machinery; they take the source's count.
+    CReferencable(const CReferencable& other) : m_count(other.m_count) {}
+    CReferencable& operator=(const CReferencable&) { return *this; }
+    virtual ~CReferencable() {}
+
+    virtual void addRef() const;
+    virtual void release() const;
+    virtual void destroy() const;
+
+    int32_t getReferenceCount() const { return m_count; }
+
+private:
+    mutable volatile int32_t m_count;
+};
+
+} // namespace kivo

@@ -1,0 +1,29 @@
+// Small wrappers of the Windows interface shared by several subsystems:
+// version tests, a debug trace line, sleeping and one-byte code-page conversion.
+#pragma once
+
+#include <cstdint>
+
+namespace kivo {
+namespace win32 {
+
+// True when the running version is at least the pair of its platform family;
+// a pair holding -1 names a family in which the feature never exists.
+bool isWindowsVersionAtLeast(uint32_t ntMajor, uint32_t ntMinor,
+                             uint32_t otherMajor, uint32_t otherMinor);
+// An NT-family Windows with exactly this major version and at least this minor.
+bool isWindowsVersion(uint32_t major, uint32_t minor);
+bool isWindowsNT();
+
+// One line "kivo_trace: FILE (LINE)" (with " c=CONTEXT" when context is not empty)
+// to the debugger output.
+void debugTrace(int32_t line, const wchar_t* file, const wchar_t* context);
+
+// The UTF-16 unit of one code-page byte, 0 when it cannot be converted.
+wchar_t charToWide(char byte);
+
+void sleepMilliseconds(uint32_t milliseconds);
+void breakIfDebuggerPresent();
+
+} // namespace win32
+} // namespace kivo
