@@ -1,0 +1,164 @@
+#include "kivo/CUTF16CharEncoding.h"
+
+namespace kivo {
+
+namespace {
+
+uint32_t unitAt(const unsigned char* data, int32_t position) {
+    return static_cast<uint32_t>(data[position]) | static_cast<uint32_t>(data[position + 1]) << 8;
+}
+
+bool isHigh(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLow(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// Size of the valid character at position (2 or 4), -1 when none starts there.
+int32_t charSizeAt(const unsigned char* data, int32_t byteLength, int32_t position) {
+    if (position < 0 || position + 2 > byteLength)
+        return -1;
+    uint32_t unit = unitAt(data, position);
+    if (!isSurrogate(unit))
+        return 2;
+    if (isHigh(unit) && position + 4 <= byteLength && isLow(unitAt(data, position + 2)))
+        return 4;
+    return -1;
+}
+
+uint32_t decodeAt(const unsigned char* data, int32_t position, int32_t size) {
+    uint32_t unit = unitAt(data, position);
+    if (size == 2)
+        return unit;
+    return 0x10000 + ((unit & 0x3FF) << 10) + (unitAt(data, position + 2) & 0x3FF);
+}
+
+} // namespace
+
+int32_t CUTF16CharEncoding::encodeChar(uint32_t codePoint, unsigned char* buffer,
+                                       int32_t capacity, int32_t position) const {
+    int32_t size = getEncodedSize(codePoint);
+    if (size == 0 || position < 0 || position + size > capacity)
+        return position;
+    if (size == 2) {
+        buffer[position] = static_cast<unsigned char>(codePoint);
+        buffer[position + 1] = static_cast<unsigned char>(codePoint >> 8);
+    } else {
+        uint32_t high = 0xD800 + ((codePoint - 0x10000) >> 10);
+        uint32_t low = 0xDC00 + ((codePoint - 0x10000) & 0x3FF);
+        buffer[position] = static_cast<unsigned char>(high);
+        buffer[position + 1] = static_cast<unsigned char>(high >> 8);
+        buffer[position + 2] = static_cast<unsigned char>(low);
+        buffer[position + 3] = static_cast<unsigned char>(low >> 8);
+    }
+    return position + size;
+}
+
+int32_t CUTF16CharEncoding::getEncodedSize(uint32_t codePoint) const {
+    if (codePoint <= 0xFFFF)
+        return isSurrogate(codePoint) ? 0 : 2;
+    return codePoint <= 0x10FFFF ? 4 : 0;
+}
+
+int32_t CUTF16CharEncoding::getCharSize(const unsigned char* data, int32_t byteLength,
+                                        int32_t position) const {
+    return charSizeAt(data, byteLength, position);
+}
+
+int32_t CUTF16CharEncoding::getTerminatedLength(const unsigned char* data) const {
+    int32_t length = 0;
+    while (data[length] || data[length + 1])
+        length += 2;
+    return length;
+}
+
+int32_t CUTF16CharEncoding::getCharOffset(const unsigned char* data, int32_t byteLength,
+                                          int32_t index) const {
+    int32_t position = 0;
+    for (int32_t i = 0; i < index; ++i) {
+        int32_t size;
+        while ((size = charSizeAt(data, byteLength, position)) == -1) {
+            position += 2;
+            if (position >= byteLength)
+                return -1;
+        }
+        position += size;
+    }
+    return position;
+}
+
+int32_t CUTF16CharEncoding::findCharStart(const unsigned char* data, int32_t byteLength,
+                                          int32_t position) const {
+    if (position < 0)
+        position = 0;
+    for (; position + 2 <= byteLength; position += 2) {
+        if (charSizeAt(data, byteLength, position) != -1)
+            return position;
+    }
+    return -1;
+}
+
+int32_t CUTF16CharEncoding::decodeChar(uint32_t& codePoint, const unsigned char* data,
+                                       int32_t byteLength, int32_t position) const {
+    int32_t size = charSizeAt(data, byteLength, position);
+    if (size == -1)
+        return -1;
+    codePoint = decodeAt(data, position, size);
+    return position + size;
+}
+
+int32_t CUTF16CharEncoding::decodeNextChar(uint32_t& codePoint, const unsigned char* data,
+                                           int32_t byteLength, int32_t position) const {
+    int32_t start = findCharStart(data, byteLength, position);
+    return start == -1 ? -1 : decodeChar(codePoint, data, byteLength, start);
+}
+
+int32_t CUTF16CharEncoding::getPreviousCharStart(const unsigned char* data, int32_t byteLength,
+                                                 int32_t position) const {
+    if (position > byteLength)
+        position = byteLength;
+    for (int32_t p = position - 2; p >= 0; p -= 2) {
+        uint32_t unit = unitAt(data, p);
+        if (!isSurrogate(unit))
+            return p;
+        if (isLow(unit) && p >= 2 && isHigh(unitAt(data, p - 2)))
+            return p - 2;
+    }
+    return -1;
+}
+
+int32_t CUTF16CharEncoding::decodeCharBefore(uint32_t& codePoint, const unsigned char* data,
+                                             int32_t byteLength, int32_t position) const {
+    if (position > byteLength)
+        position = byteLength;
+    if (position < 2)
+        return -1;
+    uint32_t unit = unitAt(data, position - 2);
+    if (!isSurrogate(unit)) {
+        codePoint = unit;
+        return position - 2;
+    }
+    if (isLow(unit) && position >= 4 && isHigh(unitAt(data, position - 4))) {
+        codePoint = decodeAt(data, position - 4, 4);
+        return position - 4;
+    }
+    return -1;
+}
+
+int32_t CUTF16CharEncoding::decodePreviousChar(uint32_t& codePoint, const unsigned char* data,
+                                               int32_t byteLength, int32_t position) const {
+    if (position > byteLength)
+        position = byteLength;
+    for (int32_t p = position - 2; p >= 0; p -= 2) {
+        int32_t size = charSizeAt(data, byteLength, p);
+        if (size != -1) {
+            codePoint = decodeAt(data, p, size);
+            return p;
+        }
+    }
+    return -1;
+}
+
+template <> P<CUTF16CharEncoding> createGlobalInstance<CUTF16CharEncoding>() {
+    return make<CUTF16CharEncoding>();
+}
+
+} // namespace kivo

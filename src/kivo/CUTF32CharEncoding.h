@@ -1,0 +1,39 @@
+// UTF-32, little-endian 4-byte units without a byte-order mark. No value is
+// tested: every unit is one character.
+#pragma once
+
+#include "kivo/CCharEncoding.h"
+#include "kivo/P.h"
+
+namespace kivo {
+
+class CUTF32CharEncoding : public CCharEncoding {
+public:
+    uint32_t getId() const override { return kUTF32Id; }
+    const char* getName() const override { return "UTF-32"; }
+    int32_t getMaxBytesPerChar() const override { return 4; }
+    int32_t encodeChar(uint32_t codePoint, unsigned char* buffer, int32_t capacity,
+                       int32_t position) const override;
+    int32_t getEncodedSize(uint32_t codePoint) const override;
+    int32_t getCharSize(const unsigned char* data, int32_t byteLength, int32_t position) const override;
+    int32_t countChars(const unsigned char* data, int32_t byteLength, int32_t position) const override;
+    int32_t getTerminatedLength(const unsigned char* data) const override;
+    int32_t getCharOffset(const unsigned char* data, int32_t byteLength, int32_t index) const override;
+    int32_t findCharStart(const unsigned char* data, int32_t byteLength, int32_t position) const override;
+    int32_t decodeChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                       int32_t position) const override;
+    int32_t decodeNextChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                           int32_t position) const override;
+    bool canDecodeBackwards() const override { return true; }
+    int32_t getPreviousCharStart(const unsigned char* data, int32_t byteLength,
+                                 int32_t position) const override;
+    int32_t decodeCharBefore(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                             int32_t position) const override;
+    int32_t decodePreviousChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                               int32_t position) const override;
+};
+
+template <class I> P<I> createGlobalInstance();
+template <> P<CUTF32CharEncoding> createGlobalInstance<CUTF32CharEncoding>();
+
+} // namespace kivo

@@ -1,0 +1,48 @@
+// UTF-8 after RFC 3629: shortest form only, up to U+10FFFF. Surrogate values
+// encode and decode like any other value. Bytes that start no valid sequence
+// are skipped.
+#pragma once
+
+#include "kivo/CCharEncoding.h"
+#include "kivo/P.h"
+
+namespace kivo {
+
+class CUTF8CharEncoding : public CCharEncoding {
+public:
+    uint32_t getId() const override { return kUTF8Id; }
+    const char* getName() const override { return "UTF-8"; }
+    int32_t getMaxBytesPerChar() const override { return 4; }
+    int32_t encodeChar(uint32_t codePoint, unsigned char* buffer, int32_t capacity,
+                       int32_t position) const override;
+    int32_t getEncodedSize(uint32_t codePoint) const override;
+    int32_t getCharSize(const unsigned char* data, int32_t byteLength, int32_t position) const override;
+    int32_t getTerminatedLength(const unsigned char* data) const override;
+    int32_t getCharOffset(const unsigned char* data, int32_t byteLength, int32_t index) const override;
+    int32_t findCharStart(const unsigned char* data, int32_t byteLength, int32_t position) const override;
+    int32_t decodeChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                       int32_t position) const override;
+    int32_t decodeNextChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                           int32_t position) const override;
+    bool canDecodeBackwards() const override { return true; }
+    int32_t getPreviousCharStart(const unsigned char* data, int32_t byteLength,
+                                 int32_t position) const override;
+    int32_t decodeCharBefore(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                             int32_t position) const override;
+    int32_t decodePreviousChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                               int32_t position) const override;
+};
+
+// The sequence at offset: the offset after it, -1 when none decodes there.
+int32_t utf8DecodeChar(uint32_t& codePoint, const unsigned char* data, int32_t length, int32_t offset);
+// The offset after the written bytes; offset unchanged above U+10FFFF or
+// when the bytes do not fit before length.
+int32_t utf8EncodeChar(uint32_t codePoint, unsigned char* data, int32_t length, int32_t offset);
+// Length of a sequence from its lead byte: 1 to 4, -1 for a continuation
+// byte or a byte from 0xF8 up.
+int32_t utf8SequenceLength(unsigned char leadByte);
+
+template <class I> P<I> createGlobalInstance();
+template <> P<CUTF8CharEncoding> createGlobalInstance<CUTF8CharEncoding>();
+
+} // namespace kivo
