@@ -38,15 +38,36 @@ ensure_prefix() {
   touch "$WINEPREFIX/.kivo-ready"
 }
 
+close_inherited_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+  done
+  return 0
+}
+
+if [ "${1:-}" = "--make-prefix" ]; then
+  # The wineservers started here must hold none of the caller's pipes.
+  close_inherited_fds
+  ensure_prefix </dev/null >/dev/null 2>&1
+  exit 0
+fi
 if [ ! -f "$WINEPREFIX/.kivo-ready" ]; then
-  exec 9>"$build_dir/wineprefix.lock"
-  flock -o 9
-  ensure_prefix
-  flock -u 9
-  exec 9>&-
+  # -o: the wineserver that wineboot starts must not inherit the lock.
+  flock -o "$build_dir/wineprefix.lock" "$0" --make-prefix
 fi
 
 # A wineserver started by the test would inherit ctest's pipes; start it detached.
-setsid wineserver -p60 </dev/null >/dev/null 2>&1 || true
+# It must not inherit any descriptor of ours either (ctest waits for its pipes).
+# The first Wine process of a session also starts Wine's own services, which
+# live as long as the server: start them here too, detached, so that they
+# hold none of the test's pipes.
+(
+  close_inherited_fds
+  if setsid wineserver -p60; then
+    setsid wine cmd /c exit
+  fi
+) </dev/null >/dev/null 2>&1 || true
 
 exec wine "$@"

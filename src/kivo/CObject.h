@@ -9,7 +9,7 @@ namespace kivo {
 class CObject : public CReferencable, public virtual IBase {
 public:
     CObject() {}
-    CObject(const CObject& other) : CReferencable(other), IBase() {}
+    CObject(const CObject& other) : IBase(), CReferencable(other) {}
     ~CObject() override {}
 
     void addRef() const override { CReferencable::addRef(); }
