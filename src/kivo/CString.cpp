@@ -34,7 +34,7 @@ CString::CString(const void* data, int byteLength, int charCount, bool terminate
     setUp(data, byteLength, charCount, terminated, encoding, mode);
 }
 
-CString::CString(const CString& other) : CObject(), IString() {
+CString::CString(const CString& other) : IString(), CObject() {
     setUp(other.m_data, other.m_byteLength, other.m_charCount, true, other.m_encoding.get(), kCopy);
 }
 

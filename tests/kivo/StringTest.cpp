@@ -1,6 +1,7 @@
 #include "kivo/String.h"
 
 #include "kivo/CCPString.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLatin1String.h"
 #include "kivo/CUTF16String.h"
 #include "kivo/CUTF32String.h"
@@ -282,4 +283,20 @@ TEST(StringTest, TrimThatCutsNothingIsStillANewSlice) {
     EXPECT_NE(s.get(), trimmed.get());
     EXPECT_FALSE(s != trimmed);
     EXPECT_FALSE(trimmed->isTerminated());
+}
+
+TEST(StringTest, HandlesOutliveARegistryCleanup) {
+    String empty;
+    String null(nullptr);
+    String text(L"kept");
+    kivo::CGlobalObjFactory::getFactory().cleanup();
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_FALSE(empty->isNull());
+    EXPECT_TRUE(null->isNull());
+    EXPECT_TRUE(text->equals("kept"));
+    EXPECT_TRUE(String::toUTF8(text)->equals(L"kept"));
+    // A later request builds the shared strings afresh.
+    EXPECT_NE(empty.get(), String().get());
+    EXPECT_NE(null.get(), String(nullptr).get());
+    EXPECT_FALSE(String() != empty);
 }
