@@ -110,3 +110,12 @@ TEST(CodePageTest, CannotDecodeBackwards) {
     int32_t count = 0;
     EXPECT_ANY_THROW(codePage().decodeCharsBackwards(&codePoint, 1, count, data, 2, 2, nullptr));
 }
+
+TEST(CodePageTest, CopiesAreTerminatedByAZeroByte) {
+    String s = String::fromCodePage("ab\xE9", 2);
+    EXPECT_TRUE(s->isTerminated());
+    EXPECT_EQ(2, s->getByteLength());
+    EXPECT_STREQ("ab", static_cast<const char*>(s->getData()));
+    String converted = String::toCodePage(String(L"xy"));
+    EXPECT_STREQ("xy", static_cast<const char*>(converted->getData()));
+}
