@@ -32,12 +32,14 @@ if [ ! -f "$dest/tinyxml/.ready" ]; then
   touch "$dest/tinyxml/.ready"
 fi
 
-if [ ! -f "$dest/portaudio/.ready" ]; then
+# Unpacked again whenever our own patches change.
+pa_stamp=$(cat "$here"/../third_party/patches/portaudio-*.patch 2>/dev/null | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$dest/portaudio/.ready" 2>/dev/null)" != "$pa_stamp" ]; then
   fetch portaudio19 'portaudio19_19.6.0*.orig.tar.gz'
   rm -rf "$dest/portaudio"
   tar -xzf "$dest"/downloads/portaudio19_19.6.0*.orig.tar.gz -C "$dest"
   for p in "$here"/../third_party/patches/portaudio-*.patch; do
     [ -f "$p" ] && patch -d "$dest/portaudio" -p1 -s < "$p"
   done
-  touch "$dest/portaudio/.ready"
+  echo "$pa_stamp" > "$dest/portaudio/.ready"
 fi
