@@ -1,6 +1,8 @@
 #include "kivo/CMemoryBlockBase.h"
 
 #include "kivo/CInvalidArgError.h"
+#include "kivo/IDataInStream.h"
+#include "kivo/IDataOutStream.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -99,6 +101,18 @@ void CMemoryBlockBase::append(const void* source, int32_t n) {
     setSize(old + n);
     const uint8_t* from = inside >= 0 ? m_data + inside : static_cast<const uint8_t*>(source);
     std::memmove(m_data + old, from, static_cast<size_t>(n));
+}
+
+void CMemoryBlockBase::serialize(IDataOutStream* stream) const {
+    stream->writeInt32(m_size);
+    stream->write(m_data, m_size);
+}
+
+bool CMemoryBlockBase::deserialize(IDataInStream* stream) {
+    int32_t n = stream->readInt32();
+    setSize(n);
+    stream->readFully(m_data, n);
+    return true;
 }
 
 void CMemoryBlockBase::copyIn(const void* source, int32_t n, const char* method) {

@@ -8,7 +8,7 @@
 
 namespace kivo {
 
-class CMemoryBlockBase : public CObject, public virtual IMemoryBlock {
+class CMemoryBlockBase : public CObject, public virtual IMemoryBlock, public virtual ISerializable {
 public:
     void ensureCapacity(int32_t n) override;
     int32_t getCapacity() const override { return m_capacity; }
@@ -22,6 +22,12 @@ public:
     void remove(int32_t position, int32_t n) override;
     void append(const IMemoryBlock* other) override;
     void append(const void* source, int32_t n) override;
+
+    // The size as a 32-bit integer, then the bytes.
+    void serialize(IDataOutStream* stream) const override;
+    // Reads the size, then exactly that many bytes; CEndOfStreamError when
+    // the stream ends first.
+    bool deserialize(IDataInStream* stream) override;
 
 protected:
     CMemoryBlockBase() : m_data(nullptr), m_capacity(0), m_size(0) {}

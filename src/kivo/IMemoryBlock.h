@@ -1,4 +1,5 @@
-// A growable byte buffer whose capacity is kept apart from the size in use.
+// A growable byte buffer whose capacity is kept apart from the size in use;
+// it serialises as its size followed by its bytes.
 // Sizes, capacities and positions are signed byte counts; a negative one, or
 // a range outside the block, raises CInvalidArgError.
 //
@@ -8,12 +9,13 @@
 #pragma once
 
 #include "kivo/IBase.h"
+#include "kivo/ISerializable.h"
 
 #include <cstdint>
 
 namespace kivo {
 
-class IMemoryBlock : public virtual IBase {
+class IMemoryBlock : public virtual IBase, public virtual ISerializable {
 public:
     // At least n bytes of buffer and a size of at most n.
     virtual void setCapacity(int32_t n) = 0;

@@ -1,9 +1,14 @@
 #include "kivo/CMemoryBlock.h"
 
+#include "kivo/CEndOfStreamError.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CStreamClosedError.h"
+#include "kivo/IDataInStream.h"
+#include "kivo/IDataOutStream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -152,4 +157,80 @@ TEST(CMemoryBlockTest, RejectsNegativeCountsAndRangesOutsideTheBlock) {
     for (const auto& call : calls)
         EXPECT_THROW(call(), kivo::CInvalidArgError);
     EXPECT_EQ((std::vector<uint8_t>{1, 2, 3}), bytesOf(*block));
+}
+
+namespace {
+
+// Data streams over a byte vector; no class of the library implements them.
+class CVectorOutStream : public kivo::CObject, public virtual kivo::IDataOutStream {
+public:
+    void write(const void* data, int32_t count) override {
+        if (closed)
+            throw kivo::CStreamClosedError();
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        this->bytes.insert(this->bytes.end(), bytes, bytes + count);
+    }
+    void writeInt32(int32_t value) override {
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint8_t byte = static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift);
+            write(&byte, 1);
+        }
+    }
+    std::vector<uint8_t> bytes;
+    bool closed = false;
+};
+
+class CVectorInStream : public kivo::CObject, public virtual kivo::IDataInStream {
+public:
+    explicit CVectorInStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+    void readFully(void* buffer, int32_t count) override {
+        if (position + count > bytes.size())
+            throw kivo::CEndOfStreamError();
+        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
+        position += static_cast<size_t>(count);
+    }
+    int32_t readInt32() override {
+        uint8_t b[4];
+        readFully(b, 4);
+        return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    }
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+} // namespace
+
+TEST(CMemoryBlockTest, SerialisesItsSizeThenItsBytes) {
+    P<CMemoryBlock> block = blockOf({0xAA, 0xBB, 0xCC});
+    CVectorOutStream out;
+    block->serialize(&out);
+    EXPECT_EQ((std::vector<uint8_t>{3, 0, 0, 0, 0xAA, 0xBB, 0xCC}), out.bytes);
+
+    CVectorInStream in(out.bytes);
+    P<CMemoryBlock> copy = blockOf({1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_TRUE(copy->deserialize(&in));
+    EXPECT_EQ(0, copy->compare(block));
+    EXPECT_EQ(out.bytes.size(), in.position);
+}
+
+TEST(CMemoryBlockTest, EmptyBlockSerialisesAsASizeOfZero) {
+    CVectorOutStream out;
+    CMemoryBlock::create(0)->serialize(&out);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), out.bytes);
+    CVectorInStream in(out.bytes);
+    P<CMemoryBlock> block = blockOf({1});
+    EXPECT_TRUE(block->deserialize(&in));
+    EXPECT_EQ(0, block->getSize());
+}
+
+TEST(CMemoryBlockTest, StreamFailuresReachTheCaller) {
+    CVectorOutStream closed;
+    closed.closed = true;
+    EXPECT_THROW(blockOf({1})->serialize(&closed), kivo::CStreamClosedError);
+
+    CVectorInStream shortStream({5, 0, 0, 0, 1, 2});
+    EXPECT_THROW(CMemoryBlock::create(0)->deserialize(&shortStream), kivo::CEndOfStreamError);
+
+    CVectorInStream negative({0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_THROW(CMemoryBlock::create(0)->deserialize(&negative), kivo::CInvalidArgError);
 }
