@@ -4,7 +4,6 @@
 #include "kivo/CMemoryBlock.h"
 #include "kivo/CMemoryManager.h"
 
-
 namespace {
 
 constexpr int kRequests = 20000;
