@@ -1,0 +1,7 @@
+#include "kivo/CAllocationTracker.h"
+
+namespace kivo {
+
+CAllocationTracker::CAllocationTracker() {}
+
+} // namespace kivo

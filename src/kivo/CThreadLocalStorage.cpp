@@ -1,0 +1,7 @@
+#include "kivo/CThreadLocalStorage.h"
+
+namespace kivo {
+
+CThreadLocalStorage::CThreadLocalStorage() {}
+
+} // namespace kivo

@@ -1,0 +1,7 @@
+#include "kivo/CThreadLocalStorageManager.h"
+
+namespace kivo {
+
+CThreadLocalStorageManager::CThreadLocalStorageManager() {}
+
+} // namespace kivo
