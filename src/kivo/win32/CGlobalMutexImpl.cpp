@@ -1,16 +1,15 @@
 #include "kivo/win32/CGlobalMutexImpl.h"
 
-#include <stdexcept>
+#include "kivo/CException.h"
 
 namespace kivo {
 namespace win32 {
 
 namespace {
 
+// No type title: the base class keeps it null.
 [[noreturn]] void throwMutexError(const char* what, const String& name) {
-    String message = String(what) + name;
-    String text = String::toCodePage(message);
-    throw std::runtime_error(static_cast<const char*>(text->getData()));
+    throw CException(String(what) + name, String(nullptr));
 }
 
 } // namespace

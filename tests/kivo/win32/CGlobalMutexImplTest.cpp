@@ -1,5 +1,7 @@
 #include "kivo/win32/CGlobalMutexImpl.h"
 
+#include "kivo/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -61,4 +63,16 @@ TEST(CGlobalMutexImplTest, LockTakesOverAnAbandonedMutex) {
     EXPECT_FALSE(tryLockOnAnotherThread(mutex));
     mutex.unlock();
     EXPECT_TRUE(tryLockOnAnotherThread(mutex));
+}
+
+TEST(CGlobalMutexImplTest, RefusedNameThrowsWithTheName) {
+    // A name in a namespace that does not exist is refused by the system.
+    String name(L"NoSuchNamespace\\kivo.test");
+    try {
+        CGlobalMutexImpl mutex(name);
+        ADD_FAILURE() << "no exception";
+    } catch (const kivo::CException& error) {
+        EXPECT_TRUE(error.getType()->isNull());
+        EXPECT_TRUE(error.getMessage()->equals(L"Error createing global mutex NoSuchNamespace\\kivo.test"));
+    }
 }
