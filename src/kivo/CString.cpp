@@ -3,13 +3,13 @@
 #include "kivo/CCharReader.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLatin1CharEncoding.h"
+#include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringSlice.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/Cast.h"
 
 #include <cstring>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace kivo {
@@ -17,7 +17,7 @@ namespace kivo {
 namespace {
 
 [[noreturn]] void throwNoBackwardDecoding() {
-    throw std::logic_error("Method not implemented (): unspecified method.");
+    throw CMethodNotImplementedError(String());
 }
 
 unsigned char* allocateTerminated(const ICharEncoding* encoding, int byteLength) {
@@ -34,7 +34,7 @@ CString::CString(const void* data, int byteLength, int charCount, bool terminate
     setUp(data, byteLength, charCount, terminated, encoding, mode);
 }
 
-CString::CString(const CString& other) : CObject(), IString() {
+CString::CString(const CString& other) : IString(), CObject() {
     setUp(other.m_data, other.m_byteLength, other.m_charCount, true, other.m_encoding.get(), kCopy);
 }
 
@@ -450,6 +450,135 @@ P<IString> CString::replaceRange(StringPosition at, int count, const IString& te
 
 P<IString> CString::replaceRange(int at, int count, const IString& text) const {
     return replaceRange(getPosition(at), count, text);
+}
+
+// --- trimming
+
+namespace {
+
+const char kNoText[1] = {0};
+
+bool contains(CCharReader& characters, uint32_t codePoint) {
+    characters.rewind();
+    uint32_t candidate;
+    while (characters.next(candidate)) {
+        if (candidate == codePoint)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+P<IString> CString::trimWith(CCharReader& characters, bool start, bool end) const {
+    // Nothing left: an empty Latin-1 string over static text, whatever this encoding.
+    auto nothingLeft = [] {
+        return P<IString>::takeOver(new CString(kNoText, 0, 0, false,
+                                                getGlobalInstance<CLatin1CharEncoding>().get(),
+                                                kBorrow));
+    };
+    StringPosition begin{0, 0};
+    StringPosition finish = StringPosition::end();
+    uint32_t codePoint;
+    if (start) {
+        CCharReader reader(*this);
+        bool found = false;
+        while (reader.next(codePoint)) {
+            if (!contains(characters, codePoint)) {
+                begin = reader.getPosition();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return nothingLeft();
+    }
+    if (end) {
+        CCharReader reader(*this);
+        StringPosition last = StringPosition::end();
+        if (m_encoding->canDecodeBackwards()) {
+            reader.setForward(false);
+            reader.seek(StringPosition::end());
+            while (reader.next(codePoint)) {
+                if (!contains(characters, codePoint)) {
+                    last = reader.getPosition();
+                    break;
+                }
+            }
+        } else {
+            while (reader.next(codePoint)) {
+                if (!contains(characters, codePoint))
+                    last = reader.getPosition();
+            }
+        }
+        if (last.isEnd())
+            return nothingLeft();
+        finish = movePosition(last, 1);
+    }
+    return subString(begin, finish);
+}
+
+P<IString> CString::trim(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, true, true);
+}
+
+P<IString> CString::trimStart(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, true, false);
+}
+
+P<IString> CString::trimEnd(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, false, true);
+}
+
+P<IString> CString::trim(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true);
+}
+
+P<IString> CString::trim(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true);
+}
+
+P<IString> CString::trim(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true);
+}
+
+P<IString> CString::trimStart(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false);
+}
+
+P<IString> CString::trimStart(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false);
+}
+
+P<IString> CString::trimStart(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false);
+}
+
+P<IString> CString::trimEnd(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true);
+}
+
+P<IString> CString::trimEnd(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true);
+}
+
+P<IString> CString::trimEnd(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true);
 }
 
 P<CString> CString::toUTF8Copy() const {

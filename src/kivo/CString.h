@@ -82,6 +82,19 @@ public:
     P<IString> replaceRange(StringPosition at, int count, const IString& text) const override;
     P<IString> replaceRange(int at, int count, const IString& text) const override;
 
+    P<IString> trim(uint32_t codePoint) const override;
+    P<IString> trimStart(uint32_t codePoint) const override;
+    P<IString> trimEnd(uint32_t codePoint) const override;
+    P<IString> trim(TCharList<wchar_t>& characters) const override;
+    P<IString> trim(TCharList<char>& characters) const override;
+    P<IString> trim(TCharList<unsigned int>& characters) const override;
+    P<IString> trimStart(TCharList<wchar_t>& characters) const override;
+    P<IString> trimStart(TCharList<char>& characters) const override;
+    P<IString> trimStart(TCharList<unsigned int>& characters) const override;
+    P<IString> trimEnd(TCharList<wchar_t>& characters) const override;
+    P<IString> trimEnd(TCharList<char>& characters) const override;
+    P<IString> trimEnd(TCharList<unsigned int>& characters) const override;
+
     P<IString> replace(const wchar_t* search, const wchar_t* replacement) const override;
     P<IString> replace(const char* search, const char* replacement) const override;
     P<IString> replace(const IString& search, const IString& replacement) const override;
@@ -111,6 +124,8 @@ protected:
     // Every occurrence of search replaced by replacement; this string when none.
     P<IString> replaceWith(CCharReader& search, CCharReader& replacement) const;
 
+    // The trimmed characters are read from characters.
+    P<IString> trimWith(CCharReader& characters, bool start, bool end) const;
     // Where this string's encoding cannot hold an inserted character.
     P<CString> toUTF8Copy() const;
 

@@ -11,6 +11,7 @@
 #include "kivo/IComparable.h"
 #include "kivo/P.h"
 #include "kivo/StringPosition.h"
+#include "kivo/TCharList.h"
 
 #include <cstdint>
 
@@ -89,6 +90,23 @@ public:
     virtual P<IString> replaceRange(int at, int count, const char* text) const = 0;
     virtual P<IString> replaceRange(StringPosition at, int count, const IString& text) const = 0;
     virtual P<IString> replaceRange(int at, int count, const IString& text) const = 0;
+
+    // --- trimming: a slice without the given characters at the ends (a
+    // list's count of -1 is measured and written back); the empty Latin-1
+    // string when nothing remains.
+
+    virtual P<IString> trim(uint32_t codePoint) const = 0;
+    virtual P<IString> trimStart(uint32_t codePoint) const = 0;
+    virtual P<IString> trimEnd(uint32_t codePoint) const = 0;
+    virtual P<IString> trim(TCharList<wchar_t>& characters) const = 0;
+    virtual P<IString> trim(TCharList<char>& characters) const = 0;
+    virtual P<IString> trim(TCharList<unsigned int>& characters) const = 0;
+    virtual P<IString> trimStart(TCharList<wchar_t>& characters) const = 0;
+    virtual P<IString> trimStart(TCharList<char>& characters) const = 0;
+    virtual P<IString> trimStart(TCharList<unsigned int>& characters) const = 0;
+    virtual P<IString> trimEnd(TCharList<wchar_t>& characters) const = 0;
+    virtual P<IString> trimEnd(TCharList<char>& characters) const = 0;
+    virtual P<IString> trimEnd(TCharList<unsigned int>& characters) const = 0;
 
     // --- replacing every occurrence, left to right, never overlapping; this
     // very object when nothing matches (also for an empty search text).

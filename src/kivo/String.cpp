@@ -8,6 +8,7 @@
 #include "kivo/CUTF8String.h"
 #include "kivo/CWCharString.h"
 #include "kivo/TNullString.h"
+#include "kivo/TStringList.h"
 
 namespace kivo {
 
@@ -270,6 +271,20 @@ String String::subString(StringPosition begin, StringPosition end) const {
 String String::subString(int begin, int end) const {
     return wrap(m_p->subString(begin, end));
 }
+
+String String::trim(uint32_t codePoint) const {
+    return wrap(m_p->trim(codePoint));
+}
+
+String String::trimList(TCharList<wchar_t>& characters) const {
+    return wrap(m_p->trim(characters));
+}
+
+namespace detail {
+bool isNullEntry(const String& text) {
+    return text->isNull();
+}
+} // namespace detail
 
 String operator+(const char* latin1, const String& string) {
     return String(string->prepend(latin1));

@@ -10,6 +10,7 @@
 #include "kivo/IString.h"
 #include "kivo/P.h"
 #include "kivo/StringPosition.h"
+#include "kivo/TCharList.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -97,6 +98,9 @@ public:
     // A slice; end {-1,-1} or -1 means the end.
     String subString(StringPosition begin, StringPosition end) const;
     String subString(int begin, int end) const;
+    // The characters given cut off both ends.
+    String trim(uint32_t codePoint) const;
+    String trimList(TCharList<wchar_t>& characters) const;
 
 private:
     IString* m_p;

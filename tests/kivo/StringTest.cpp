@@ -1,6 +1,7 @@
 #include "kivo/String.h"
 
 #include "kivo/CCPString.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLatin1String.h"
 #include "kivo/CUTF16String.h"
 #include "kivo/CUTF32String.h"
@@ -184,4 +185,118 @@ TEST(StringTest, HashCodeIsTheSameInEveryEncoding) {
     EXPECT_EQ(0, String()->hashCode());
     EXPECT_EQ(0, String(nullptr)->hashCode());
     EXPECT_EQ(97, String("a")->hashCode());
+}
+
+TEST(StringTest, NotEqualComparesCharactersAcrossEncodings) {
+    EXPECT_FALSE(String("abc") != String(L"abc"));
+    EXPECT_FALSE(String::fromUTF8("\xC3\xA9") != String(L"\xE9"));
+    EXPECT_TRUE(String("abc") != String("abd"));
+    EXPECT_TRUE(String("ab") != String("abc"));
+    EXPECT_TRUE(String("abc") != String("ab"));
+}
+
+TEST(StringTest, AppendSwitchesToUTF8WhenTheEncodingCannotHoldTheText) {
+    String wide = String(L"a") + String::fromUTF8("\xF0\x9F\x98\x80");
+    EXPECT_TRUE(wide->hasEncoding(ICharEncoding::kUTF16Id));
+    EXPECT_EQ(2, wide->getLength());
+
+    const unsigned int surrogate[] = {0xD800, 0};
+    String switched = String(L"a") + String::fromUTF32(surrogate);
+    EXPECT_TRUE(switched->hasEncoding(ICharEncoding::kUTF8Id));
+    EXPECT_EQ(2, switched->getLength());
+    EXPECT_EQ(0xD800u, switched->charAt(1));
+
+    String latin1 = String::fromLatin1("a") + L"\x20AC";
+    EXPECT_TRUE(latin1->hasEncoding(ICharEncoding::kLatin1Id));
+    EXPECT_STREQ("a?", static_cast<const char*>(latin1->getData()));
+
+    String codePage = String("a") + String::fromUTF8("\xF0\x9F\x98\x80");
+    EXPECT_TRUE(codePage->hasEncoding(ICharEncoding::kUTF8Id));
+    EXPECT_TRUE(codePage->equals(*String::fromUTF8("a\xF0\x9F\x98\x80")));
+}
+
+TEST(StringTest, AppendOfNothingMakesANewString) {
+    String s("abc");
+    String same = s + "";
+    EXPECT_NE(s.get(), same.get());
+    EXPECT_FALSE(s != same);
+    String fromNull = String(nullptr) + "x";
+    EXPECT_FALSE(fromNull->isNull());
+    EXPECT_TRUE(fromNull->equals("x"));
+    EXPECT_EQ(String(nullptr).get(), String(nullptr).replace("a", "b").get());
+}
+
+TEST(StringTest, ReplaceRangeInsertsCutsAndAppends) {
+    String s("hello");
+    EXPECT_TRUE(s.replaceRange(s->getPosition(1), 0, L"XY")->equals("hXYello"));
+    EXPECT_TRUE(s.replaceRange(s->getPosition(2), -1, L"!")->equals("he!"));
+    EXPECT_TRUE(s.replaceRange(s->getPosition(5), 0, String(L"!"))->equals("hello!"));
+    EXPECT_TRUE(s.replaceRange(s->getPosition(1), 3, String("a"))->equals("hao"));
+    String wide(L"a\xD83D\xDE00z");
+    String replaced = wide.replaceRange(wide->getPosition(1), 1, L"b");
+    EXPECT_TRUE(replaced->equals("abz"));
+    EXPECT_EQ(3, replaced->getLength());
+}
+
+TEST(StringTest, ReplaceKeepsUndecodableBytesOutsideTheMatches) {
+    String s = String::fromUTF8("ab\x80xab\xFF");
+    String replaced = s.replace(L"ab", L"c");
+    const unsigned char expected[] = {'c', 0x80, 'x', 'c', 0xFF, 0};
+    EXPECT_EQ(5, replaced->getByteLength());
+    EXPECT_EQ(0, std::memcmp(expected, replaced->getData(), 6));
+    EXPECT_EQ(3, replaced->getLength());
+}
+
+TEST(StringTest, ReplaceWithAnEmptySearchTextChangesNothing) {
+    String s("abc");
+    EXPECT_EQ(s.get(), s.replace("", "x").get());
+    EXPECT_TRUE(s.replace("b", "")->equals("ac"));
+}
+
+TEST(StringTest, TrimCutsTheGivenCharactersAtTheEnds) {
+    String s("  ab c  ");
+    EXPECT_TRUE(s.trim(' ')->equals("ab c"));
+    EXPECT_TRUE(s->trimStart(' ')->equals("ab c  "));
+    EXPECT_TRUE(s->trimEnd(' ')->equals("  ab c"));
+    kivo::TCharList<wchar_t> blanks{L" \t", -1};
+    EXPECT_TRUE(String(L"\t  a \t b\t ").trimList(blanks)->equals("a \t b"));
+    EXPECT_EQ(2, blanks.count);
+    String wide(L"\xD83D\xDE00x\xD83D\xDE00");
+    EXPECT_TRUE(wide.trim(0x1F600)->equals("x"));
+}
+
+TEST(StringTest, TrimToNothingGivesTheEmptyLatin1String) {
+    const String texts[] = {String(L"    "), String(), String(nullptr), String("  ")};
+    for (const String& s : texts) {
+        String trimmed = s.trim(' ');
+        EXPECT_TRUE(trimmed->isEmpty());
+        EXPECT_FALSE(trimmed->isNull());
+        EXPECT_TRUE(trimmed->hasEncoding(ICharEncoding::kLatin1Id));
+    }
+    String cut = String(L"  ")->trimEnd(' ');
+    EXPECT_TRUE(cut->hasEncoding(ICharEncoding::kLatin1Id));
+}
+
+TEST(StringTest, TrimThatCutsNothingIsStillANewSlice) {
+    String s("abc");
+    String trimmed = s.trim(' ');
+    EXPECT_NE(s.get(), trimmed.get());
+    EXPECT_FALSE(s != trimmed);
+    EXPECT_FALSE(trimmed->isTerminated());
+}
+
+TEST(StringTest, HandlesOutliveARegistryCleanup) {
+    String empty;
+    String null(nullptr);
+    String text(L"kept");
+    kivo::CGlobalObjFactory::getFactory().cleanup();
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_FALSE(empty->isNull());
+    EXPECT_TRUE(null->isNull());
+    EXPECT_TRUE(text->equals("kept"));
+    EXPECT_TRUE(String::toUTF8(text)->equals(L"kept"));
+    // A later request builds the shared strings afresh.
+    EXPECT_NE(empty.get(), String().get());
+    EXPECT_NE(null.get(), String(nullptr).get());
+    EXPECT_FALSE(String() != empty);
 }

@@ -1,0 +1,37 @@
+// A listener list: each entry is owned (the list keeps a reference) or frail
+// (the bare pointer; the listener removes itself before it dies). The list
+// has no order of notification; each owner walks it in the order it promises.
+#pragma once
+
+#include "kivo/CFrailArrayTemplateBase.h"
+
+#include <cstdint>
+
+namespace kivo {
+
+template <class T>
+class TFrailArray : public CFrailArrayTemplateBase {
+public:
+    // Appends a frail entry; no reference is taken.
+    void add(T* listener) { m_entries->add(PFrail<IBase>(toBase(listener), false)); }
+
+    // Appends an owned entry; the list keeps one reference.
+    void addOwned(T* listener) { m_entries->add(PFrail<IBase>(toBase(listener), true)); }
+
+    // Removes the first entry of the listener, owned or frail.
+    bool remove(T* listener) { return m_entries->removeElement(PFrail<IBase>(toBase(listener), false)); }
+
+    int32_t getCount() const { return m_entries->getCount(); }
+
+    // The entry as an owned one: the caller keeps the listener alive while it
+    // holds the result, even if the listener is removed meanwhile. A listener
+    // that is not a T gives a null entry.
+    PFrail<T> get(int32_t index) const {
+        return PFrail<T>(dynamic_cast<T*>((*m_entries)[index].get()), true);
+    }
+
+private:
+    static IBase* toBase(T* listener) { return listener; }
+};
+
+} // namespace kivo
