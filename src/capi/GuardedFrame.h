@@ -41,7 +41,7 @@ struct InvalidHandle {};
 // ---- the frame's steps
 
 inline void clearLastError() {
-    getLastErrorStore().set(nullptr);
+    setLastError(nullptr);
 }
 
 inline String logComponent() {
@@ -51,7 +51,7 @@ inline String logComponent() {
 // Stores the failure before logging it; a failing store or log is swallowed.
 inline void recordFailure(const CException& failure) noexcept {
     try {
-        getLastErrorStore().set(CLastErrorStorage::create(failure.getMessage(), failure.getType()));
+        setLastError(CLastErrorStorage::create(failure.getMessage(), failure.getType()));
     } catch (...) {
     }
     try {
@@ -64,7 +64,7 @@ inline void recordFailure(const CException& failure) noexcept {
 
 inline void recordUnknownFailure() noexcept {
     try {
-        getLastErrorStore().set(CLastErrorStorage::create(L"unknown error", L"unknown error"));
+        setLastError(CLastErrorStorage::create(L"unknown error", L"unknown error"));
     } catch (...) {
     }
     try {

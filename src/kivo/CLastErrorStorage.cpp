@@ -22,7 +22,23 @@ CThreadLocalStorageThreadId& getLastErrorStore() {
     return store;
 }
 
+namespace {
+
+// The store is keyed by thread id, and Windows hands the id of an ended
+// thread to new threads: only a thread that has set its last error may read
+// the store's item.
+thread_local bool t_hasSetLastError = false;
+
+} // namespace
+
+void setLastError(CLastErrorStorage* error) {
+    t_hasSetLastError = true;
+    getLastErrorStore().set(error);
+}
+
 CLastErrorStorage* getLastError() {
+    if (!t_hasSetLastError)
+        return nullptr;
     return cast<CLastErrorStorage>(getLastErrorStore().get());
 }
 

@@ -33,7 +33,12 @@ namespace kivo {
 // holds CLastErrorStorage values and null only.
 CThreadLocalStorageThreadId& getLastErrorStore();
 
-// The calling thread's last error, borrowed; null when it has none.
+// Replaces the calling thread's last error; null clears it.
+void setLastError(CLastErrorStorage* error);
+
+// The calling thread's last error, borrowed; null when it has none, and null
+// on a thread that never set one even when an ended thread with the same id
+// left an error in the store.
 CLastErrorStorage* getLastError();
 
 } // namespace kivo

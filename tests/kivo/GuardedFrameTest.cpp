@@ -203,6 +203,22 @@ TEST_F(GuardedFrameTest, LastErrorBelongsToTheThreadThatFailed) {
     EXPECT_EQ(readLastError().message, L"mine");
 }
 
+TEST_F(GuardedFrameTest, NewThreadDoesNotInheritTheErrorOfAnEndedThreadWithItsId) {
+    // What an ended thread leaves in the store for an id that Windows hands
+    // out again, put there directly for the new thread's own id.
+    LastError seenBeforeOwnCall{true, L"", L""};
+    LastError seenAfterOwnFailure;
+    std::thread fresh([&] {
+        getLastErrorStore().set(CLastErrorStorage::create(L"ended thread's failure", L"Error"));
+        seenBeforeOwnCall = readLastError();
+        failWith(CError(String("own failure")));
+        seenAfterOwnFailure = readLastError();
+    });
+    fresh.join();
+    EXPECT_FALSE(seenBeforeOwnCall.present);
+    EXPECT_EQ(seenAfterOwnFailure.message, L"own failure");
+}
+
 TEST_F(GuardedFrameTest, InvalidHandlesFailWithoutLastErrorOrLogLine) {
     P<CObject> notAnEnumeration = make<CObject>();
     KIVO_HANDLE empty = toHandleAllowingNone(nullptr);
