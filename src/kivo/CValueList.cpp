@@ -104,7 +104,7 @@ CValueList::CValueList(bool caseSensitive) : m_caseSensitive(caseSensitive) {}
 
 // A fresh object with a count of its own, not a copy of the other's count.
 CValueList::CValueList(const CValueList& other)
-    : CObject(), IValueList(), m_caseSensitive(other.m_caseSensitive) {
+    : CObject(), m_caseSensitive(other.m_caseSensitive) {
     assign(&other);
 }
 
