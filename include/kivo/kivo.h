@@ -35,9 +35,25 @@ typedef struct KIVO_Handle_* KIVO_HANDLE;
 typedef int KIVO_BOOL;
 
 /* ---- Core ---------------------------------------------------------------- */
+/* Not guarded (they leave the last error alone): Release, getString,
+   freeWideString, GetLastError*, CleanupGlobalInstances. */
 
-/* Destroys every global service, the last created first. */
+/* Destroys the handle and releases its object; NULL is ignored. */
+KIVO_API void KIVO_CALL KIVO_IBase_Release(KIVO_HANDLE handle);
+/* The string handle's text until it is released; NULL for NULL or an object handle. */
+KIVO_API const wchar_t* KIVO_CALL KIVO_getString(KIVO_HANDLE stringHandle);
+/* Frees a text that an export returned; NULL is ignored. */
+KIVO_API void KIVO_CALL KIVO_freeWideString(wchar_t* text);
+/* New text: the message of this thread's last failure; NULL when it has none. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetLastErrorMessage(void);
+/* New text: the type title of this thread's last failure; NULL when it has none. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetLastErrorType(void);
+/* 1 when the enumeration has another element; 0 when not, on failure or for an invalid handle. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_EnumHasMore(KIVO_HANDLE enumeration);
+/* Destroys every global service, the last created first; cannot fail. */
 KIVO_API void KIVO_CALL KIVO_CleanupGlobalInstances(void);
+/* 1 when the object handle is not NULL and holds an object, else 0; clears the last error. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ImageObject_IsValid(KIVO_HANDLE object);
 
 #ifdef __cplusplus
 }

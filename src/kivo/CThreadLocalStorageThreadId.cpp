@@ -1,5 +1,7 @@
 #include "kivo/CThreadLocalStorageThreadId.h"
 
+#include "kivo/CArray.h"
+#include "kivo/Cast.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
@@ -19,7 +21,7 @@ uint64_t currentThreadId() {
 CThreadLocalStorageThreadId::CThreadLocalItem::CThreadLocalItem(IBase* value)
     : m_threadId(currentThreadId()), m_value(value) {}
 
-CThreadLocalStorageThreadId::CThreadLocalStorageThreadId() {}
+CThreadLocalStorageThreadId::CThreadLocalStorageThreadId() : m_items(createArray()) {}
 
 CThreadLocalStorageThreadId::~CThreadLocalStorageThreadId() {}
 
@@ -37,7 +39,8 @@ void CThreadLocalStorageThreadId::set(IBase* object) {
     {
         CLock lock(m_mutex);
         bool matched = false;
-        for (const P<CThreadLocalItem>& item : m_items) {
+        for (int32_t i = 0, count = m_items->getCount(); i < count; ++i) {
+            CThreadLocalItem* item = cast<CThreadLocalItem>(m_items->get(i));
             if (item->getThreadId() == threadId) {
                 if (!matched)
                     replaced = item->getValue();
@@ -46,7 +49,7 @@ void CThreadLocalStorageThreadId::set(IBase* object) {
             }
         }
         if (!matched)
-            m_items.push_back(make<CThreadLocalItem>(object));
+            m_items->add(make<CThreadLocalItem>(object));
     }
     // The replaced value dies here, outside the lock, in case its destructor
     // uses the store.
@@ -55,7 +58,8 @@ void CThreadLocalStorageThreadId::set(IBase* object) {
 IBase* CThreadLocalStorageThreadId::get() {
     uint64_t threadId = currentThreadId();
     CLock lock(m_mutex);
-    for (const P<CThreadLocalItem>& item : m_items) {
+    for (int32_t i = 0, count = m_items->getCount(); i < count; ++i) {
+        CThreadLocalItem* item = cast<CThreadLocalItem>(m_items->get(i));
         if (item->getThreadId() == threadId)
             return item->getValue();
     }

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "kivo/CMutexHolder.h"
+#include "kivo/IArray.h"
 #include "kivo/CObject.h"
 #include "kivo/IThreadLocalStorage.h"
 #include "kivo/P.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace kivo {
 
@@ -43,7 +43,7 @@ public:
 
 private:
     CMutexHolder m_mutex;
-    std::vector<P<CThreadLocalItem>> m_items;
+    P<IArray> m_items;  // of CThreadLocalItem
 };
 
 } // namespace kivo

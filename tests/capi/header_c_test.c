@@ -2,6 +2,14 @@
 #include "kivo/kivo.h"
 
 int main(void) {
+    wchar_t* message;
+    KIVO_BOOL valid = KIVO_ImageObject_IsValid(NULL);
+    KIVO_BOOL more = KIVO_EnumHasMore(NULL);
+    message = KIVO_GetLastErrorMessage();
+    KIVO_freeWideString(message);
+    KIVO_freeWideString(KIVO_GetLastErrorType());
+    KIVO_IBase_Release(NULL);
+    (void)KIVO_getString(NULL);
     KIVO_CleanupGlobalInstances();
-    return 0;
+    return valid || more;
 }
