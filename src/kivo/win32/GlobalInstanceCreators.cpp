@@ -45,7 +45,7 @@ P<IMutexFactory> createGlobalInstance<IMutexFactory>() {
 
 template <>
 P<IAllocationTracker> createGlobalInstance<IAllocationTracker>() {
-    return make<CAllocationTracker>();
+    return CAllocationTracker::create();
 }
 
 template <>
