@@ -1,12 +1,14 @@
 #include "kivo/CGlobalObjFactory.h"
 
+#include "kivo/CInvalidObjectStateError.h"
 #include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
+#include "kivo/String.h"
 #include "kivo/win32/OsUtilities.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <stdexcept>
+#include <typeinfo>
 
 namespace kivo {
 
@@ -23,13 +25,33 @@ struct FactoryHolder {
 };
 FactoryHolder g_holder;
 
+// Set while the process-exit teardown runs the registry's last cleanup:
+// destructors called by it may still request kinds, which are created anew
+// and destroyed by a later pass of that cleanup. Refusing them would throw
+// out of a destructor and end the process abnormally. (Not thread-local: at
+// that point the exiting thread is the only one that may use the library.)
+volatile bool g_inExitCleanup = false;
+
 void tearDownAtExit() {
     __atomic_store_n(&g_holder.ready, 0, __ATOMIC_SEQ_CST);
     __atomic_store_n(&g_holder.destroyed, kDestroyedMarker, __ATOMIC_SEQ_CST);
     CGlobalObjFactory* factory = g_holder.factory;
+    if (!factory)
+        return;
+    g_inExitCleanup = true;
+    factory->release();
+    g_inExitCleanup = false;
     g_holder.factory = nullptr;
-    if (factory)
-        factory->release();
+}
+
+[[noreturn]] void throwTornDown() {
+    throw CInvalidObjectStateError(
+        String("a global instance was requested after the process-exit teardown"), nullptr,
+        &typeid(CGlobalObjFactory));
+}
+
+bool isTornDown() {
+    return __atomic_load_n(&g_holder.destroyed, __ATOMIC_SEQ_CST) == kDestroyedMarker;
 }
 
 } // namespace
@@ -46,11 +68,13 @@ CGlobalObjFactory::~CGlobalObjFactory() {
 
 CGlobalObjFactory& CGlobalObjFactory::getFactory() {
     static bool built = false;
-    if (__atomic_load_n(&g_holder.destroyed, __ATOMIC_SEQ_CST) == kDestroyedMarker) {
-        // A request after the process-exit teardown: never wait, never hand
-        // out the destroyed registry.
+    if (isTornDown()) {
+        if (g_inExitCleanup && g_holder.factory)
+            return *g_holder.factory;
+        // A misuse of the library: never wait, never hand out the destroyed
+        // registry or its instances.
         win32::breakIfDebuggerPresent();
-        throw std::logic_error("kivo: global instance requested after process teardown");
+        throwTornDown();
     }
     if (__atomic_load_n(&g_holder.ready, __ATOMIC_SEQ_CST) != kReadyMarker) {
         bool registerTeardown = false;
@@ -72,8 +96,8 @@ CGlobalObjFactory& CGlobalObjFactory::getFactory() {
         if (registerTeardown)
             std::atexit(&tearDownAtExit);
         while (__atomic_load_n(&g_holder.ready, __ATOMIC_SEQ_CST) != kReadyMarker) {
-            if (__atomic_load_n(&g_holder.destroyed, __ATOMIC_SEQ_CST) == kDestroyedMarker)
-                throw std::logic_error("kivo: global instance requested after process teardown");
+            if (isTornDown())
+                throwTornDown();
             win32::sleepMilliseconds(1);
         }
     }
@@ -87,9 +111,21 @@ void* CGlobalObjFactory::find(const void* key) {
 }
 
 void CGlobalObjFactory::insert(const void* key, IPtrHolder* holder) {
+    // Out of memory here leaves no entry: the holder goes, and with it the
+    // instance once the creator's reference is dropped.
     CLock lock(m_mapLock);
-    m_creationOrder.emplace_back(key, holder);
-    m_entries[key] = holder;
+    try {
+        m_creationOrder.emplace_back(key, holder);
+        try {
+            m_entries[key] = holder;
+        } catch (...) {
+            m_creationOrder.pop_back();
+            throw;
+        }
+    } catch (...) {
+        holder->destroy();
+        throw;
+    }
 }
 
 void CGlobalObjFactory::cleanup() {

@@ -75,9 +75,11 @@ private:
 
     std::map<const void*, IPtrHolder*> m_entries;
     std::deque<std::pair<const void*, IPtrHolder*>> m_creationOrder;
+    // Declared so that they are dropped in the order creation lock, mutex
+    // factory, map lock; made in the order factory, creation lock, map lock.
+    P<IMutex> m_mapLock;
     P<IMutexFactory> m_mutexFactory;
     P<IMutex> m_creationLock;
-    P<IMutex> m_mapLock;
 };
 
 // The creator of one kind: builds, configures and returns the serving object.

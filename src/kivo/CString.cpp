@@ -5,6 +5,7 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CLatin1CharEncoding.h"
+#include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringSlice.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CUTF8CharEncoding.h"
@@ -13,7 +14,6 @@
 
 #include <cstring>
 #include <cwchar>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace kivo {
@@ -21,7 +21,7 @@ namespace kivo {
 namespace {
 
 [[noreturn]] void throwNoBackwardDecoding() {
-    throw std::logic_error("Method not implemented (): unspecified method.");
+    throw CMethodNotImplementedError(String());
 }
 
 unsigned char* allocateTerminated(const ICharEncoding* encoding, int byteLength) {

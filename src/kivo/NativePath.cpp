@@ -1,14 +1,13 @@
 #include "kivo/NativePath.h"
 
-#include "kivo/IURI.h"
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/ISystem.h"
 
 namespace kivo {
 
-// Until the system hub answers, every URI is named by its text.
-String toNativePath(const IURI* uri, bool) {
-    if (!uri)
-        return String(nullptr);
-    return uri->toString();
+// The system hub owns the conversion; its answer passes through unchanged.
+String toNativePath(const IURI* uri, bool nonFileAsText) {
+    return getGlobalInstance<ISystem>()->uriToNativePath(uri, nonFileAsText);
 }
 
 } // namespace kivo

@@ -1,16 +1,21 @@
 #include "kivo/win32/CGlobalMutexImpl.h"
 
-#include <stdexcept>
+#include "kivo/CException.h"
 
 namespace kivo {
 namespace win32 {
 
 namespace {
 
-[[noreturn]] void throwMutexError(const char* what, const String& name) {
-    String message = String(what) + name;
-    String text = String::toCodePage(message);
-    throw std::runtime_error(static_cast<const char*>(text->getData()));
+// An abandoned wait hands the mutex over to the caller; release that
+// ownership and wait once more, so one lock needs exactly one unlock.
+DWORD waitTakingOverAbandoned(HANDLE handle, DWORD milliseconds) {
+    DWORD result = WaitForSingleObject(handle, milliseconds);
+    if (result == WAIT_ABANDONED) {
+        ReleaseMutex(handle);
+        result = WaitForSingleObject(handle, milliseconds);
+    }
+    return result;
 }
 
 } // namespace
@@ -19,24 +24,16 @@ CGlobalMutexImpl::CGlobalMutexImpl(const String& name) : m_handle(nullptr), m_na
     String wide = String::toWChar(name);
     m_handle = CreateMutexW(nullptr, FALSE, static_cast<const wchar_t*>(wide->getData()));
     if (!m_handle)
-        throwMutexError("Error createing global mutex ", m_name);
+        throw CException(String("Error createing global mutex ") + name, String(nullptr));
 }
 
 CGlobalMutexImpl::~CGlobalMutexImpl() {
-    if (m_handle)
-        CloseHandle(m_handle);
+    CloseHandle(m_handle);
 }
 
 void CGlobalMutexImpl::lock() {
-    DWORD result = WaitForSingleObject(m_handle, INFINITE);
-    if (result == WAIT_ABANDONED) {
-        // The wait made us the owner of the abandoned mutex: give it back and
-        // take it again in the ordinary way.
-        ReleaseMutex(m_handle);
-        result = WaitForSingleObject(m_handle, INFINITE);
-    }
-    if (result != WAIT_OBJECT_0)
-        throwMutexError("Error locking global mutex ", m_name);
+    if (waitTakingOverAbandoned(m_handle, INFINITE) != WAIT_OBJECT_0)
+        throw CException(String("Error locking global mutex ") + m_name, String(nullptr));
 }
 
 void CGlobalMutexImpl::unlock() {
@@ -44,12 +41,7 @@ void CGlobalMutexImpl::unlock() {
 }
 
 bool CGlobalMutexImpl::tryLock(uint32_t timeoutMs) {
-    DWORD result = WaitForSingleObject(m_handle, timeoutMs);
-    if (result == WAIT_ABANDONED) {
-        ReleaseMutex(m_handle);
-        result = WaitForSingleObject(m_handle, timeoutMs);
-    }
-    return result == WAIT_OBJECT_0;
+    return waitTakingOverAbandoned(m_handle, timeoutMs) == WAIT_OBJECT_0;
 }
 
 } // namespace win32

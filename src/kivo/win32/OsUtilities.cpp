@@ -61,6 +61,10 @@ wchar_t charToWide(char byte) {
     return written < 1 ? 0 : unit;
 }
 
+void outputDebugText(const wchar_t* text) {
+    OutputDebugStringW(text);
+}
+
 void sleepMilliseconds(uint32_t milliseconds) {
     Sleep(milliseconds);
 }

@@ -1,5 +1,5 @@
 // Small wrappers of the Windows interface shared by several subsystems:
-// version tests, a debug trace line, sleeping and one-byte code-page conversion.
+// version tests, debugger output, sleeping and one-byte code-page conversion.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ void debugTrace(int32_t line, const wchar_t* file, const wchar_t* context);
 
 // The UTF-16 unit of one code-page byte, 0 when it cannot be converted.
 wchar_t charToWide(char byte);
+
+// One NUL-terminated text to the debugger output.
+void outputDebugText(const wchar_t* text);
 
 void sleepMilliseconds(uint32_t milliseconds);
 void breakIfDebuggerPresent();

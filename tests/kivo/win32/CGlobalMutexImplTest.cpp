@@ -1,5 +1,9 @@
 #include "kivo/win32/CGlobalMutexImpl.h"
 
+#include "kivo/CException.h"
+#include "kivo/IMutexFactory.h"
+#include "kivo/String.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,58 +11,104 @@
 #include <string>
 #include <thread>
 
-using kivo::String;
-using kivo::win32::CGlobalMutexImpl;
+using namespace kivo;
 
 namespace {
 
-String uniqueName(const wchar_t* purpose) {
-    std::wstring name = L"kivo.test.CGlobalMutexImpl.";
-    name += purpose;
-    name += L".";
-    name += std::to_wstring(GetCurrentProcessId());
-    return String::fromWChar(name.c_str());
+// Test processes run in parallel: names carry the process id.
+String uniqueName(const char* purpose) {
+    std::string name = std::string("kivo.test.") + purpose + "." +
+                       std::to_string(GetCurrentProcessId());
+    return String::fromCodePage(name.c_str());
 }
 
-bool tryLockOnAnotherThread(CGlobalMutexImpl& mutex) {
+P<IMutex> createNamed(const String& name) {
+    return createGlobalInstance<IMutexFactory>()->createGlobalMutex(name);
+}
+
+bool tryLockOnAnotherThread(IMutex* mutex) {
     bool taken = false;
     std::thread other([&] {
-        taken = mutex.tryLock(0);
+        taken = mutex->tryLock(0);
         if (taken)
-            mutex.unlock();
+            mutex->unlock();
     });
     other.join();
     return taken;
 }
 
+std::wstring text(const String& s) {
+    String wide = String::toWChar(s);
+    return static_cast<const wchar_t*>(wide->getData());
+}
+
 } // namespace
 
-TEST(CGlobalMutexImplTest, TwoMutexesOfOneNameExcludeEachOther) {
-    String name = uniqueName(L"shared");
-    CGlobalMutexImpl first(name);
-    CGlobalMutexImpl second(name);
-    first.lock();
+TEST(CGlobalMutexImplTest, FactoryMakesANamedMutex) {
+    P<IMutex> mutex = createNamed(uniqueName("factory"));
+    EXPECT_NE(dynamic_cast<win32::CGlobalMutexImpl*>(mutex.get()), nullptr);
+}
+
+TEST(CGlobalMutexImplTest, MutexesWithTheSameNameExcludeEachOtherAcrossThreads) {
+    String name = uniqueName("same");
+    P<IMutex> first = createNamed(name);
+    P<IMutex> second = createNamed(name);
+    first->lock();
     EXPECT_FALSE(tryLockOnAnotherThread(second));
-    first.unlock();
+    first->unlock();
     EXPECT_TRUE(tryLockOnAnotherThread(second));
 }
 
-TEST(CGlobalMutexImplTest, OwnerMayLockAgainAndNeedsEveryUnlock) {
-    CGlobalMutexImpl mutex(uniqueName(L"recursive"));
-    mutex.lock();
-    EXPECT_TRUE(mutex.tryLock(0));
-    mutex.unlock();
+TEST(CGlobalMutexImplTest, MutexesWithOtherNamesDoNotExclude) {
+    P<IMutex> first = createNamed(uniqueName("one"));
+    P<IMutex> second = createNamed(uniqueName("two"));
+    first->lock();
+    EXPECT_TRUE(tryLockOnAnotherThread(second));
+    first->unlock();
+}
+
+TEST(CGlobalMutexImplTest, EachLockNeedsItsUnlock) {
+    P<IMutex> mutex = createNamed(uniqueName("recursive"));
+    mutex->lock();
+    ASSERT_TRUE(mutex->tryLock(0));
+    mutex->unlock();
     EXPECT_FALSE(tryLockOnAnotherThread(mutex));
-    mutex.unlock();
+    mutex->unlock();
     EXPECT_TRUE(tryLockOnAnotherThread(mutex));
 }
 
-TEST(CGlobalMutexImplTest, LockTakesOverAnAbandonedMutex) {
-    CGlobalMutexImpl mutex(uniqueName(L"abandoned"));
-    std::thread owner([&] { mutex.lock(); });
-    owner.join();
-    mutex.lock();
-    EXPECT_FALSE(tryLockOnAnotherThread(mutex));
-    mutex.unlock();
-    EXPECT_TRUE(tryLockOnAnotherThread(mutex));
+TEST(CGlobalMutexImplTest, AbandonedMutexCanBeLockedAndStaysOwnedByTheLocker) {
+    struct Case {
+        const char* name;
+        bool useTryLock;
+    };
+    const Case cases[] = {{"lock", false}, {"tryLock", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P<IMutex> mutex = createNamed(uniqueName(c.name));
+        std::thread owner([&] { mutex->lock(); });  // ends without unlocking
+        owner.join();
+        if (c.useTryLock)
+            ASSERT_TRUE(mutex->tryLock(1000));
+        else
+            mutex->lock();
+        EXPECT_FALSE(tryLockOnAnotherThread(mutex));
+        mutex->unlock();
+        EXPECT_TRUE(tryLockOnAnotherThread(mutex));
+    }
+}
+
+TEST(CGlobalMutexImplTest, NameTakenByAnotherKindOfObjectThrows) {
+    String name = uniqueName("event");
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE,
+                                static_cast<const wchar_t*>(String::toWChar(name)->getData()));
+    ASSERT_NE(event, nullptr);
+    try {
+        createNamed(name);
+        ADD_FAILURE() << "no exception";
+    } catch (const CException& e) {
+        EXPECT_EQ(text(e.getMessage()), L"Error createing global mutex " + text(name));
+        EXPECT_TRUE(e.getType()->isNull());
+    }
+    CloseHandle(event);
 }

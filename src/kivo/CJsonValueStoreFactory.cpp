@@ -1,0 +1,7 @@
+#include "kivo/CJsonValueStoreFactory.h"
+
+namespace kivo {
+
+CJsonValueStoreFactory::CJsonValueStoreFactory() {}
+
+} // namespace kivo

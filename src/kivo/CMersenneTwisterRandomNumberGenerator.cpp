@@ -1,0 +1,7 @@
+#include "kivo/CMersenneTwisterRandomNumberGenerator.h"
+
+namespace kivo {
+
+CMersenneTwisterRandomNumberGenerator::CMersenneTwisterRandomNumberGenerator() {}
+
+} // namespace kivo

@@ -1,0 +1,7 @@
+#include "kivo/CXmlValueStoreFactory.h"
+
+namespace kivo {
+
+CXmlValueStoreFactory::CXmlValueStoreFactory() {}
+
+} // namespace kivo

@@ -1,0 +1,14 @@
+// Opens value stores kept in XML settings files, chosen by the file's extension.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/IValueStoreFactory.h"
+
+namespace kivo {
+
+class CXmlValueStoreFactory : public CObject, public virtual IValueStoreFactory {
+public:
+    CXmlValueStoreFactory();
+};
+
+} // namespace kivo

@@ -1,0 +1,9 @@
+#include "kivo/gui/CRGBAImageScanConverterFactory.h"
+
+namespace kivo {
+namespace gui {
+
+CRGBAImageScanConverterFactory::CRGBAImageScanConverterFactory() {}
+
+} // namespace gui
+} // namespace kivo

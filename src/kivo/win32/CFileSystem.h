@@ -1,0 +1,17 @@
+// The Windows disk and shell-namespace file system: serves "file" and
+// "shellid" URIs.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/IFileSystem.h"
+
+namespace kivo {
+namespace win32 {
+
+class CFileSystem : public CObject, public virtual IFileSystem {
+public:
+    CFileSystem();
+};
+
+} // namespace win32
+} // namespace kivo

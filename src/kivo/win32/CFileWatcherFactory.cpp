@@ -1,0 +1,9 @@
+#include "kivo/win32/CFileWatcherFactory.h"
+
+namespace kivo {
+namespace win32 {
+
+CFileWatcherFactory::CFileWatcherFactory() {}
+
+} // namespace win32
+} // namespace kivo

@@ -1,0 +1,16 @@
+// Makes file watchers over Windows change notifications.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/IFileWatcherFactory.h"
+
+namespace kivo {
+namespace win32 {
+
+class CFileWatcherFactory : public CObject, public virtual IFileWatcherFactory {
+public:
+    CFileWatcherFactory();
+};
+
+} // namespace win32
+} // namespace kivo

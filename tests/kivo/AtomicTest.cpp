@@ -1,0 +1,28 @@
+#include "kivo/Atomic.h"
+
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+TEST(AtomicTest, DecrementTellsWhetherTheNewValueIsNonZero) {
+    volatile int32_t counter = 1;
+    EXPECT_FALSE(atomicDecrement(&counter));
+    EXPECT_EQ(counter, 0);
+    counter = 2;
+    EXPECT_TRUE(atomicDecrement(&counter));
+    EXPECT_EQ(counter, 1);
+}
+
+TEST(AtomicTest, AddReturnsTheValueBeforeTheAddition) {
+    volatile int32_t counter = 3;
+    EXPECT_EQ(atomicAdd(&counter, 5), 3);
+    EXPECT_EQ(counter, 8);
+}
+
+TEST(AtomicTest, IncrementAndSubtractChangeTheCounter) {
+    volatile int32_t counter = 10;
+    atomicIncrement(&counter);
+    EXPECT_EQ(counter, 11);
+    atomicSubtract(&counter, 4);
+    EXPECT_EQ(counter, 7);
+}
