@@ -25,20 +25,15 @@ int32_t CCPCharEncoding::encodeChar(uint32_t codePoint, unsigned char* buffer, i
                                     int32_t position) const {
     if (codePoint > 0xFFFF || position < 0)
         return position;
-    wchar_t unit = static_cast<wchar_t>(codePoint);
-    int32_t room = capacity - position;
-    if (room < getMaxBytesPerChar()) {
-        // The conversion could run past the capacity: convert aside first.
-        char scratch[MB_LEN_MAX];
-        int written = std::wctomb(scratch, unit);
-        if (written < 0 || written > room)
-            return position;
-        for (int i = 0; i < written; ++i)
-            buffer[position + i] = static_cast<unsigned char>(scratch[i]);
-        return position + written;
-    }
-    int written = std::wctomb(reinterpret_cast<char*>(buffer + position), unit);
-    return written < 0 ? position : position + written;
+    // Always convert aside: the C runtime may write up to MB_LEN_MAX bytes
+    // even for a character it refuses (Wine's clears the whole room).
+    char scratch[MB_LEN_MAX];
+    int written = std::wctomb(scratch, static_cast<wchar_t>(codePoint));
+    if (written < 0 || written > capacity - position)
+        return position;
+    for (int i = 0; i < written; ++i)
+        buffer[position + i] = static_cast<unsigned char>(scratch[i]);
+    return position + written;
 }
 
 int32_t CCPCharEncoding::getEncodedSize(uint32_t codePoint) const {

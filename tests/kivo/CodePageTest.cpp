@@ -120,3 +120,29 @@ TEST(CodePageTest, CopiesAreTerminatedByAZeroByte) {
     String converted = String::toCodePage(String(L"xy"));
     EXPECT_STREQ("xy", static_cast<const char*>(converted->getData()));
 }
+
+TEST(CodePageTest, ARefusedCharacterWritesNothingBehindThePosition) {
+    // The C runtime may clear MB_LEN_MAX bytes for a character it refuses;
+    // none of them may land in the buffer, which can end right behind.
+    const uint32_t candidates[] = {0x130, 0x20AC, 0x3042, 0xFFFE};
+    for (uint32_t codePoint : candidates) {
+        if (codePage().getEncodedSize(codePoint) != 0)
+            continue;
+        unsigned char buffer[16];
+        std::memset(buffer, 0xAA, sizeof(buffer));
+        int32_t room = codePage().getMaxBytesPerChar();
+        EXPECT_EQ(1, codePage().encodeChar(codePoint, buffer, 1 + room, 1)) << codePoint;
+        for (size_t i = 0; i < sizeof(buffer); ++i)
+            EXPECT_EQ(0xAA, buffer[i]) << codePoint << " byte " << i;
+    }
+}
+
+TEST(CodePageTest, ConvertingTextWithRefusedCharactersLeavesThemOut) {
+    String converted = String::toCodePage(String(L"x\x0130\x3042y"));
+    String expected = String::toCodePage(String(L"xy"));
+    if (codePage().getEncodedSize(0x130) == 0 && codePage().getEncodedSize(0x3042) == 0) {
+        EXPECT_EQ(2, converted->getByteLength());
+        EXPECT_STREQ("xy", static_cast<const char*>(converted->getData()));
+    }
+    EXPECT_TRUE(converted->isTerminated());
+}
