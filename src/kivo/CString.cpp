@@ -1989,16 +1989,27 @@ P<IString> CString::changeCase(bool upper) const {
         size = encoding->getEncodedSize(c);
         return c;
     };
+    // The bytes of the character the reader stands on; a reader's position may
+    // include bytes skipped before the character, which are left out.
+    auto ownBytes = [&](const CCharReader& at, int& start) {
+        start = encoding->findCharStart(m_data, m_byteLength, at.getPosition().byteOffset);
+        int size = start < 0 ? -1 : encoding->getCharSize(m_data, m_byteLength, start);
+        return size < 0 ? 0 : size;
+    };
     CCharReader reader(*this);
     int byteLength = 0;
+    int characters = 0;
     bool changed = false;
     uint32_t c;
     while (reader.next(c)) {
         int size;
         uint32_t written = target(c, size);
         changed = changed || written != c;
-        byteLength += size > 0 ? size : encoding->getCharSize(m_data, m_byteLength,
-                                                               reader.getPosition().byteOffset);
+        int start;
+        if (size == 0)
+            size = ownBytes(reader, start);
+        byteLength += size;
+        characters += size > 0 ? 1 : 0;
     }
     if (!changed)
         return P<IString>(const_cast<CString*>(this));
@@ -2012,14 +2023,15 @@ P<IString> CString::changeCase(bool upper) const {
         if (size > 0) {
             out = encoding->encodeChar(written, buffer, byteLength, out);
         } else {
-            int at = reader.getPosition().byteOffset;
-            int own = encoding->getCharSize(m_data, m_byteLength, at);
-            std::memcpy(buffer + out, m_data + at, own);
+            int start;
+            int own = ownBytes(reader, start);
+            if (own > 0)
+                std::memcpy(buffer + out, m_data + start, own);
             out += own;
         }
     }
     return P<IString>::takeOver(
-        new CString(buffer, byteLength, m_charCount, true, m_encoding.get(), kAdopt));
+        new CString(buffer, byteLength, characters, true, m_encoding.get(), kAdopt));
 }
 
 P<IString> CString::toLowerCase() const {

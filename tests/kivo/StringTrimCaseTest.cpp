@@ -160,6 +160,16 @@ TEST(StringTrimCaseTest, ACharacterWhoseMappedFormTheCodePageCannotHoldKeepsItsB
         EXPECT_EQ(0x178u, upper->charAt(1));
 }
 
+TEST(StringTrimCaseTest, ACodePageCharacterTheRuntimeCannotEncodeBackSurvivesConversion) {
+    // Byte 0x80 decodes through the ANSI code page (the euro sign in 1252),
+    // which the C runtime's locale need not be able to encode again.
+    String s = String::fromCodePage("a\x80");
+    String upper(s->toUpperCase());
+    ASSERT_EQ(2, upper->getByteLength());
+    EXPECT_EQ(2, upper->getLength());
+    EXPECT_EQ(0, std::memcmp("A\x80", upper->getData(), 3));
+}
+
 TEST(StringTrimCaseTest, CaseConversionDropsBytesThatFormNoCharacter) {
     String s = String::fromUTF8("aB\x80");
     ASSERT_EQ(2, s->getLength());
