@@ -55,6 +55,17 @@ KIVO_API void KIVO_CALL KIVO_CleanupGlobalInstances(void);
 /* 1 when the object handle is not NULL and holds an object, else 0; clears the last error. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ImageObject_IsValid(KIVO_HANDLE object);
 
+/* ---- Allocation tracker ---------------------------------------------------- */
+
+/* Told the byte count of each large block (an image's pixels) that the library
+   allocates or releases, with the host's user value; never two at a time. */
+typedef void (KIVO_CALL *KIVO_ALLOCATION_CALLBACK)(int bytes, unsigned int userValue);
+
+/* Replaces the host's callbacks (a NULL callback removes them); 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_AllocationTracker_Init(KIVO_ALLOCATION_CALLBACK allocationCallback,
+                                                         KIVO_ALLOCATION_CALLBACK releaseCallback,
+                                                         unsigned int userValue);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@ int main(void) {
     KIVO_freeWideString(KIVO_GetLastErrorType());
     KIVO_IBase_Release(NULL);
     (void)KIVO_getString(NULL);
+    (void)KIVO_AllocationTracker_Init(NULL, NULL, 0);
     KIVO_CleanupGlobalInstances();
     return valid || more;
 }
