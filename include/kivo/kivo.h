@@ -66,6 +66,16 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_AllocationTracker_Init(KIVO_ALLOCATION_CALLBAC
                                                          KIVO_ALLOCATION_CALLBACK releaseCallback,
                                                          unsigned int userValue);
 
+/* ---- String comparers ------------------------------------------------------ */
+/* Kinds: 0 plain order, 1 plain ignoring case, 2 natural order (file9 before
+   file10), 3 natural ignoring case. Release the comparer with KIVO_IBase_Release. */
+
+/* New comparer handle; NULL for any other kind (no last error) or on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_StringComparer_CreateComparer(int kind);
+/* Negative, 0 or positive as first orders before, with or after second; 0 on failure, an invalid handle or a NULL text. */
+KIVO_API int KIVO_CALL KIVO_StringComparer_Compare(KIVO_HANDLE comparer, const wchar_t* first,
+                                                   const wchar_t* second);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,6 +3,8 @@
 
 int main(void) {
     wchar_t* message;
+    KIVO_HANDLE comparer;
+    int order;
     KIVO_BOOL valid = KIVO_ImageObject_IsValid(NULL);
     KIVO_BOOL more = KIVO_EnumHasMore(NULL);
     message = KIVO_GetLastErrorMessage();
@@ -11,6 +13,9 @@ int main(void) {
     KIVO_IBase_Release(NULL);
     (void)KIVO_getString(NULL);
     (void)KIVO_AllocationTracker_Init(NULL, NULL, 0);
+    comparer = KIVO_StringComparer_CreateComparer(2);
+    order = KIVO_StringComparer_Compare(comparer, L"file9", L"file10");
+    KIVO_IBase_Release(comparer);
     KIVO_CleanupGlobalInstances();
-    return valid || more;
+    return valid || more || order >= 0;
 }
