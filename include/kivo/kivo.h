@@ -55,6 +55,19 @@ KIVO_API void KIVO_CALL KIVO_CleanupGlobalInstances(void);
 /* 1 when the object handle is not NULL and holds an object, else 0; clears the last error. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ImageObject_IsValid(KIVO_HANDLE object);
 
+/* ---- Memory blocks ------------------------------------------------------- */
+
+/* New block handle holding a copy of size bytes of data (unwritten bytes when data is NULL); NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MemoryBlock_create1(const void* data, int size);
+/* New handle of an empty block; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MemoryBlock_create(void);
+/* 1 after copying the block's bytes to destination (room for getSize bytes); 0 on failure or for an invalid handle. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_MemoryBlock_getData(KIVO_HANDLE block, void* destination);
+/* The block's own bytes, valid while the handle is held; NULL on failure or for an invalid handle. */
+KIVO_API void* KIVO_CALL KIVO_MemoryBlock_getRawData(KIVO_HANDLE block);
+/* The block's size in bytes; 0 on failure or for an invalid handle. */
+KIVO_API int KIVO_CALL KIVO_MemoryBlock_getSize(KIVO_HANDLE block);
+
 /* ---- Allocation tracker ---------------------------------------------------- */
 
 /* Told the byte count of each large block (an image's pixels) that the library

@@ -33,10 +33,10 @@ P<CMemoryManager> CMemoryManager::create() {
 }
 
 P<IMemoryBlock> CMemoryManager::allocate(int32_t size) {
+    // A size below 1 takes the smallest class as an empty block.
     if (size < 0)
-        throw CInvalidArgError(String("negative size"), String("IMemoryManager::allocate"), nullptr,
-                               &typeid(*this));
-    // floor(log2 size); an empty request takes the smallest class.
+        size = 0;
+    // floor(log2 size)
     int32_t c = 0;
     for (int32_t x = size >> 1; x >= 1; x >>= 1)
         ++c;

@@ -45,10 +45,14 @@ TEST(CMemoryManagerTest, EmptyRequestTakesTheSmallestClass) {
     EXPECT_EQ(2, manager->allocate(1)->getCapacity());
 }
 
-TEST(CMemoryManagerTest, NegativeRequestIsRejected) {
+TEST(CMemoryManagerTest, NegativeRequestTakesTheSmallestClassAsAnEmptyBlock) {
     P<CMemoryManager> manager = CMemoryManager::create();
-    EXPECT_THROW(manager->allocate(-1), kivo::CInvalidArgError);
-    EXPECT_EQ(0u, manager->getCachedSize());
+    P<IMemoryBlock> block = manager->allocate(-5);
+    CCachedMemoryBlock* cached = kivo::cast<CCachedMemoryBlock>(block);
+    ASSERT_NE(nullptr, cached);
+    EXPECT_EQ(0, cached->getSizeClass());
+    EXPECT_EQ(0, block->getSize());
+    EXPECT_EQ(2, block->getCapacity());
 }
 
 TEST(CMemoryManagerTest, RequestBeyondTheLargestClassGetsAHeapBlock) {

@@ -1,22 +1,18 @@
-// A stand-in URI for tests of code that only needs a URI's text and copy.
+// A URI of a class of its own, for tests that need to tell the object's class
+// or its copy apart from the library's URI.
 #pragma once
 
-#include "kivo/CObject.h"
-#include "kivo/IURI.h"
+#include "kivo/CURI.h"
 #include "kivo/P.h"
 #include "kivo/String.h"
 
 namespace kivotest {
 
-class CTestURI : public kivo::CObject, public virtual kivo::IURI {
+class CTestURI : public kivo::CURI {
 public:
-    explicit CTestURI(const kivo::String& text) : m_text(text) {}
+    explicit CTestURI(const kivo::String& text) : kivo::CURI(text) {}
 
-    kivo::P<kivo::IURI> clone() const override { return kivo::make<CTestURI>(m_text); }
-    kivo::String toString() const override { return m_text; }
-
-private:
-    kivo::String m_text;
+    kivo::P<kivo::IURI> clone() const override { return kivo::make<CTestURI>(toString()); }
 };
 
 } // namespace kivotest
