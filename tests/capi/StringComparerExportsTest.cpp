@@ -85,3 +85,11 @@ TEST_F(StringComparerExports, NullTextsAndInvalidHandlesGiveZeroWithoutALastErro
     EXPECT_EQ(0, KIVO_StringComparer_Compare(nullptr, L"a", L"b"));
     EXPECT_TRUE(hasNoLastError());
 }
+
+TEST(StringComparerExportsHandles, HandleOfAnotherKindOfObjectGivesZeroWithoutALastError) {
+    KIVO_HANDLE block = KIVO_MemoryBlock_create();
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0, KIVO_StringComparer_Compare(block, L"file9", L"file10"));
+    EXPECT_TRUE(hasNoLastError());
+    KIVO_IBase_Release(block);
+}
