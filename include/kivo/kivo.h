@@ -89,6 +89,33 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_StringComparer_CreateComparer(int kind);
 KIVO_API int KIVO_CALL KIVO_StringComparer_Compare(KIVO_HANDLE comparer, const wchar_t* first,
                                                    const wchar_t* second);
 
+/* ---- Paths --------------------------------------------------------------- */
+/* Each text result is new and freed with KIVO_freeWideString. A copy of the
+   input or an empty text is no failure by itself: the last error tells. */
+
+/* New text: the file extension with its "." (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetFileExtension(const wchar_t* uri);
+/* New text: the file name (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetFilename(const wchar_t* uri);
+/* New text: the native path of the parent folder (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolder(const wchar_t* uri);
+/* New text: the parent folder's URI (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolderUri(const wchar_t* uri);
+/* New text: the scheme, empty for a relative URI or NULL; empty text on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetScheme(const wchar_t* uri);
+/* 1 when the URI has a file extension; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasFileExtension(const wchar_t* uri);
+/* 1 when the URI has a file name; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasFilename(const wchar_t* uri);
+/* 1 when the URI has a parent folder; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasParentFolder(const wchar_t* uri);
+/* 1 when child is parent or lies inside the folder URI parent; 0 when not or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IPATHES_IsChildOf(const wchar_t* child, const wchar_t* parent);
+/* New text: the URI of a native path; NULL for NULL or an empty path and on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_NativePathToUri(const wchar_t* path);
+/* New text: the native path of a "file" or relative URI, empty for others; NULL for NULL and on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_UriToNativePath(const wchar_t* uri);
+
 #ifdef __cplusplus
 }
 #endif

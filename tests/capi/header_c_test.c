@@ -12,6 +12,7 @@ int main(void) {
     message = KIVO_GetLastErrorMessage();
     KIVO_freeWideString(message);
     KIVO_freeWideString(KIVO_GetLastErrorType());
+    KIVO_freeWideString(KIVO_GetScheme(NULL));
     KIVO_IBase_Release(NULL);
     KIVO_IBase_Release(block);
     (void)KIVO_getString(NULL);
