@@ -1,17 +1,18 @@
 #include "kivo/CCPCharEncoding.h"
 
+#include "kivo/CMethodNotImplementedError.h"
+#include "kivo/String.h"
 #include "kivo/win32/OsUtilities.h"
 
 #include <climits>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace kivo {
 
 namespace {
 
 [[noreturn]] void throwNoBackwardDecoding() {
-    throw std::logic_error("Method not implemented (): unspecified method.");
+    throw CMethodNotImplementedError(String());
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 #include "kivo/CException.h"
 
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/CMemoryBlock.h"
+#include "kivo/CThreadLocalStorage.h"
+#include "kivo/Cast.h"
 #include "kivo/ICharEncoding.h"
-
-#include <string>
 
 namespace kivo {
 
 namespace {
 
-// One buffer per thread, reused by every conversion on that thread.
-std::string& conversionBuffer() {
-    static thread_local std::string buffer;
-    return buffer;
+// One block per thread in the library's thread-local slot, reused by every
+// conversion on that thread and released when a library thread ends.
+IMemoryBlock* conversionBuffer(int32_t size) {
+    P<CThreadLocalStorage>& storage = getGlobalInstance<CThreadLocalStorage>();
+    if (IMemoryBlock* block = checkedCast<IMemoryBlock>(storage->get()))
+        return block;
+    P<CMemoryBlock> block = CMemoryBlock::create(size);
+    storage->set(block.get());
+    return block.get();
 }
 
 const char* asChars(const void* data) {
@@ -30,15 +37,19 @@ const char* CException::what() const noexcept {
         if (const char* own = asChars(m_message->getData()))
             return own;
     }
-    String narrow = String::toCodePage(m_message);
-    std::string& buffer = conversionBuffer();
-    const char* data = asChars(narrow->getData());
-    int length = narrow->getByteLength();
-    if (data && length > 0)
-        buffer.assign(data, static_cast<size_t>(length));
-    else
-        buffer.clear();
-    return buffer.c_str();
+    try {
+        String narrow = String::toCodePage(m_message);
+        const char* data = asChars(narrow->getData());
+        int32_t length = data ? narrow->getByteLength() : 0;
+        // The text and one code-page terminator byte.
+        IMemoryBlock* block = conversionBuffer(length + 1);
+        block->assign(data ? data : "", length);
+        block->append("", 1);
+        return asChars(block->getData());
+    } catch (...) {
+        // Only running out of memory gets here; never answer null.
+        return "";
+    }
 }
 
 String CException::getType() const {

@@ -15,6 +15,15 @@ void CReferencable::release() const {
     destroy();
 }
 
+bool CReferencable::dropReference() const {
+    return !atomicDecrement(&m_count);
+}
+
+void CReferencable::destroyReleased() const {
+    m_count = kDestroyingCount;
+    destroy();
+}
+
 void CReferencable::destroy() const {
     delete this;
 }

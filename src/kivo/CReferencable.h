@@ -23,6 +23,13 @@ public:
 
     int32_t getReferenceCount() const { return m_count; }
 
+protected:
+    // For classes that take their objects back instead of destroying them:
+    // drops one reference and tells whether it was the last (the count is 0 then).
+    bool dropReference() const;
+    // Destroys an object whose last reference dropReference took.
+    void destroyReleased() const;
+
 private:
     mutable volatile int32_t m_count;
 };

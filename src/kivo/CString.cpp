@@ -3,13 +3,13 @@
 #include "kivo/CCharReader.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLatin1CharEncoding.h"
+#include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringSlice.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/Cast.h"
 
 #include <cstring>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace kivo {
@@ -17,7 +17,7 @@ namespace kivo {
 namespace {
 
 [[noreturn]] void throwNoBackwardDecoding() {
-    throw std::logic_error("Method not implemented (): unspecified method.");
+    throw CMethodNotImplementedError(String());
 }
 
 unsigned char* allocateTerminated(const ICharEncoding* encoding, int byteLength) {

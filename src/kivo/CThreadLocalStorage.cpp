@@ -1,7 +1,43 @@
 #include "kivo/CThreadLocalStorage.h"
 
+#include "kivo/CGlobalObjFactory.h"
+
 namespace kivo {
 
-CThreadLocalStorage::CThreadLocalStorage() {}
+namespace {
+
+P<CThreadLocalStorageManager> globalManager() {
+    return getGlobalInstance<CThreadLocalStorageManager>();
+}
+
+} // namespace
+
+CThreadLocalStorage::CThreadLocalStorage() : m_manager(globalManager()) {
+    m_index = m_manager->allocateSlot();
+}
+
+CThreadLocalStorage::~CThreadLocalStorage() {
+    m_manager->freeSlot(m_index);
+}
+
+P<CThreadLocalStorage> CThreadLocalStorage::create() {
+    return make<CThreadLocalStorage>();
+}
+
+void CThreadLocalStorage::setPointer(void* pointer) {
+    m_manager->setPointer(m_index, pointer);
+}
+
+void* CThreadLocalStorage::getPointer() {
+    return m_manager->getPointer(m_index);
+}
+
+void CThreadLocalStorage::set(IBase* object) {
+    m_manager->set(m_index, object);
+}
+
+IBase* CThreadLocalStorage::get() {
+    return m_manager->get(m_index);
+}
 
 } // namespace kivo

@@ -1,10 +1,11 @@
 #include "kivo/IStringLocalizer.h"
 
+#include "kivo/CGlobalObjFactory.h"
+
 namespace kivo {
 
-// No texts are stored yet, so every lookup answers the English default.
-String localize(const String&, const String& defaultText) {
-    return defaultText;
+String localize(const String& key, const String& defaultText) {
+    return getGlobalInstance<IStringLocalizer>()->localize(key, defaultText);
 }
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 // The code page is whatever the machine reports: the expectations come from
 // the same Windows and C runtime conversions, asked directly.
 #include "kivo/CCPCharEncoding.h"
+#include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/String.h"
 
@@ -104,11 +105,11 @@ TEST(CodePageTest, CannotDecodeBackwards) {
     const unsigned char data[] = {'a', 'b'};
     uint32_t codePoint = 0;
     EXPECT_FALSE(codePage().canDecodeBackwards());
-    EXPECT_ANY_THROW(codePage().getPreviousCharStart(data, 2, 2));
-    EXPECT_ANY_THROW(codePage().decodeCharBefore(codePoint, data, 2, 2));
-    EXPECT_ANY_THROW(codePage().decodePreviousChar(codePoint, data, 2, 2));
+    EXPECT_THROW(codePage().getPreviousCharStart(data, 2, 2), CMethodNotImplementedError);
+    EXPECT_THROW(codePage().decodeCharBefore(codePoint, data, 2, 2), CMethodNotImplementedError);
+    EXPECT_THROW(codePage().decodePreviousChar(codePoint, data, 2, 2), CMethodNotImplementedError);
     int32_t count = 0;
-    EXPECT_ANY_THROW(codePage().decodeCharsBackwards(&codePoint, 1, count, data, 2, 2, nullptr));
+    EXPECT_THROW(codePage().decodeCharsBackwards(&codePoint, 1, count, data, 2, 2, nullptr), CMethodNotImplementedError);
 }
 
 TEST(CodePageTest, CopiesAreTerminatedByAZeroByte) {

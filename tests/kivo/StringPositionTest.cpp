@@ -1,5 +1,6 @@
 #include "kivo/String.h"
 
+#include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CString.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,13 @@ TEST(StringPositionTest, PreviousCharOnTheCodePageThrowsAndKeepsThePosition) {
     EXPECT_FALSE(s->canMoveBackwards());
     EXPECT_TRUE(String(L"ab")->canMoveBackwards());
     StringPosition position{1, 1};
-    EXPECT_ANY_THROW(s->previousChar(position));
+    try {
+        s->previousChar(position);
+        ADD_FAILURE() << "no exception";
+    } catch (const kivo::CMethodNotImplementedError& error) {
+        EXPECT_TRUE(error.getType()->equals("Object error"));
+        EXPECT_TRUE(error.getMessage()->equals("Method not implemented (): unspecified method."));
+    }
     expectPosition({1, 1}, position);
     StringPosition start{0, 0};
     EXPECT_EQ(0u, s->previousChar(start));

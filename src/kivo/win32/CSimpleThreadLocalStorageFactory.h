@@ -1,4 +1,5 @@
-// Makes native thread-local slots over Windows TLS indexes.
+// Makes native thread-local slots over Windows TLS indexes; the registry's
+// default for ISimpleThreadLocalStorageFactory.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -11,6 +12,8 @@ class CSimpleThreadLocalStorageFactory : public CObject,
                                          public virtual ISimpleThreadLocalStorageFactory {
 public:
     CSimpleThreadLocalStorageFactory();
+
+    P<ISimpleThreadLocalStorage> create() override;
 };
 
 } // namespace win32

@@ -8,6 +8,7 @@
 #include "kivo/CLogManager.h"
 #include "kivo/CMersenneTwisterRandomNumberGenerator.h"
 #include "kivo/CStreamManager.h"
+#include "kivo/CStringLocalizer.h"
 #include "kivo/CThreadLocalStorage.h"
 #include "kivo/CThreadLocalStorageManager.h"
 #include "kivo/CValueStoreManager.h"
@@ -44,7 +45,7 @@ P<IMutexFactory> createGlobalInstance<IMutexFactory>() {
 
 template <>
 P<IAllocationTracker> createGlobalInstance<IAllocationTracker>() {
-    return make<CAllocationTracker>();
+    return CAllocationTracker::create();
 }
 
 template <>
@@ -116,6 +117,11 @@ P<IStreamManager> createGlobalInstance<IStreamManager>() {
     P<CStreamManager> manager = make<CStreamManager>();
     manager->addStreamFactory(make<win32::CDiskStreamFactory>());
     return manager;
+}
+
+template <>
+P<IStringLocalizer> createGlobalInstance<IStringLocalizer>() {
+    return make<CStringLocalizer>();
 }
 
 template <>

@@ -5,6 +5,7 @@
 #include "kivo/CLogManager.h"
 #include "kivo/CMersenneTwisterRandomNumberGenerator.h"
 #include "kivo/CStreamManager.h"
+#include "kivo/CStringLocalizer.h"
 #include "kivo/CThreadLocalStorage.h"
 #include "kivo/CThreadLocalStorageManager.h"
 #include "kivo/CValueStoreManager.h"
@@ -82,6 +83,7 @@ TEST_F(GlobalInstanceCreatorsTest, EachKindIsServedByItsClass) {
         {"ISimpleThreadLocalStorageFactory",
          servedBy<win32::CSimpleThreadLocalStorageFactory, ISimpleThreadLocalStorageFactory>},
         {"IStreamManager", servedBy<CStreamManager, IStreamManager>},
+        {"IStringLocalizer", servedBy<CStringLocalizer, IStringLocalizer>},
         {"ISystem", servedBy<win32::CSystem, ISystem>},
         {"ISystemInformation", servedBy<win32::CSystemInformation, ISystemInformation>},
         {"IThreadManager", servedBy<win32::CThreadManager, IThreadManager>},
