@@ -142,6 +142,16 @@ public:
         put(static_cast<wchar_t>(kHexDigits[byte & 0xF]));
     }
 
+    // A new string in the UTF-16 encoding of like, which it shares.
+    String take(const WideText& like) {
+        m_data[m_length] = 0;
+        wchar_t* data = m_data;
+        m_data = nullptr;
+        P<ICharEncoding> encoding = like.string()->getEncoding();
+        return String(P<IString>::takeOver(
+            new CString(data, 2 * m_length, -1, true, encoding.get(), CString::kAdopt)));
+    }
+
     String take() {
         m_data[m_length] = 0;
         bool hasZero = false;
@@ -233,7 +243,7 @@ String unescapeFrom(const String& text, int minimum) {
             ++i;
         }
     }
-    return changed ? buffer.take() : text;
+    return changed ? buffer.take(wide) : text;
 }
 
 bool isUnreserved(uint32_t c) {
@@ -919,7 +929,7 @@ String CURI::escape(const String& text, const wchar_t* allowed) {
         else
             buffer.putEscape(unit);
     }
-    return buffer.take();
+    return buffer.take(wide);
 }
 
 String CURI::escapeNonASCII(const String& text) {
@@ -953,7 +963,7 @@ String CURI::escapeNonASCII(const String& text) {
         for (int k = 0; k < size; ++k)
             buffer.putEscape(bytes[k]);
     }
-    return buffer.take();
+    return buffer.take(wide);
 }
 
 String CURI::escapeCodePoint(char32_t codePoint) {
@@ -1018,7 +1028,7 @@ void CURI::removeDotSegments(String& path) {
     }
     WideBuffer buffer(static_cast<int>(text.size()));
     buffer.put(text.data(), static_cast<int>(text.size()));
-    path = buffer.take();
+    path = buffer.take(wide);
 }
 
 StringPosition CURI::findSegment(StringPosition from, const String& path, const wchar_t* segment) {

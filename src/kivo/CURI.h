@@ -3,6 +3,9 @@
 // with the file name, item name, extension and parent folder derived from
 // the path. A parsed URI's components share the buffer of its wide text and
 // are cut from it when first asked for, so parsing allocates no text of its own.
+//
+// Any number of threads may read one URI at once; setQuery, makeAbsolute,
+// makeRelative and assignment need the URI to themselves.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -190,7 +193,7 @@ private:
     // --- field storage. A field is made (it holds a string, possibly the
     // null string) or pending: a pending field of the text is cut from the
     // parsed text by its span, a pending unescaped field is its escaped
-    // partner unescaped. Pending fields are made on first use and published
+    // partner unescaped (the path also freed of dot segments). Pending fields are made on first use and published
     // with a compare-and-swap, so readers on several threads need no lock.
 
     String field(Field which) const;
