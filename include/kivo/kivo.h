@@ -68,6 +68,27 @@ KIVO_API void* KIVO_CALL KIVO_MemoryBlock_getRawData(KIVO_HANDLE block);
 /* The block's size in bytes; 0 on failure or for an invalid handle. */
 KIVO_API int KIVO_CALL KIVO_MemoryBlock_getSize(KIVO_HANDLE block);
 
+/* ---- Allocation tracker ---------------------------------------------------- */
+
+/* Told the byte count of each large block (an image's pixels) that the library
+   allocates or releases, with the host's user value; never two at a time. */
+typedef void (KIVO_CALL *KIVO_ALLOCATION_CALLBACK)(int bytes, unsigned int userValue);
+
+/* Replaces the host's callbacks (a NULL callback removes them); 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_AllocationTracker_Init(KIVO_ALLOCATION_CALLBACK allocationCallback,
+                                                         KIVO_ALLOCATION_CALLBACK releaseCallback,
+                                                         unsigned int userValue);
+
+/* ---- String comparers ------------------------------------------------------ */
+/* Kinds: 0 plain order, 1 plain ignoring case, 2 natural order (file9 before
+   file10), 3 natural ignoring case. Release the comparer with KIVO_IBase_Release. */
+
+/* New comparer handle; NULL for any other kind (no last error) or on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_StringComparer_CreateComparer(int kind);
+/* Negative, 0 or positive as first orders before, with or after second; 0 on failure, an invalid handle or a NULL text. */
+KIVO_API int KIVO_CALL KIVO_StringComparer_Compare(KIVO_HANDLE comparer, const wchar_t* first,
+                                                   const wchar_t* second);
+
 /* ---- URIs ---------------------------------------------------------------- */
 /* Every text result is a new string handle (read with KIVO_getString, released
    with KIVO_IBase_Release); an absent part gives a handle with an empty text.

@@ -1,15 +1,19 @@
 #include "kivo/CString.h"
 
 #include "kivo/CCharReader.h"
+#include "kivo/CCharacterTables.h"
 #include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CLatin1CharEncoding.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringSlice.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/Cast.h"
+#include "kivo/String.h"
 
 #include <cstring>
+#include <cwchar>
 #include <typeinfo>
 
 namespace kivo {
@@ -186,9 +190,20 @@ int CString::hashCode() const {
 
 // --- comparison
 
-int CString::compareWith(CCharReader& other, StringPosition start, int maxLength,
-                         bool prefixOnly) const {
-    CCharReader self(*this, start);
+namespace {
+
+template <bool kIgnoreCase>
+bool sameChar(uint32_t a, uint32_t b) {
+    return a == b || (kIgnoreCase && CCharacterTables::toLower(a) == CCharacterTables::toLower(b));
+}
+
+bool sameChar(uint32_t a, uint32_t b, bool caseSensitive) {
+    return caseSensitive ? sameChar<false>(a, b) : sameChar<true>(a, b);
+}
+
+// Raw code points first; the case map is looked up only where they differ.
+template <bool kIgnoreCase>
+int compareReaders(CCharReader& self, CCharReader& other, int maxLength, bool prefixOnly) {
     uint32_t mine;
     uint32_t theirs;
     for (int i = 0;; ++i) {
@@ -201,25 +216,62 @@ int CString::compareWith(CCharReader& other, StringPosition start, int maxLength
         }
         if (!self.next(mine))
             return -1;
-        if (mine != theirs)
+        if (mine != theirs) {
+            if (kIgnoreCase) {
+                mine = CCharacterTables::toLower(mine);
+                theirs = CCharacterTables::toLower(theirs);
+                if (mine == theirs)
+                    continue;
+            }
             return mine < theirs ? -1 : 1;
+        }
     }
 }
 
-bool CString::equalsWith(CCharReader& other, StringPosition start, int maxLength) const {
+} // namespace
+
+StringPosition CString::readStart(StringPosition start) const {
+    // The end marker, and positions outside the text, leave nothing to read.
+    if (start.isEnd() || start.byteOffset < 0 || start.byteOffset > m_byteLength ||
+        start.charIndex > m_charCount)
+        return StringPosition{m_charCount, m_byteLength};
+    return start;
+}
+
+int CString::compareWith(CCharReader& other, StringPosition start, int maxLength,
+                         bool prefixOnly) const {
+    CCharReader self(*this, readStart(start));
+    return compareReaders<false>(self, other, maxLength, prefixOnly);
+}
+
+int CString::compareWithIgnoreCase(CCharReader& other, StringPosition start, int maxLength,
+                                   bool prefixOnly) const {
+    CCharReader self(*this, readStart(start));
+    return compareReaders<true>(self, other, maxLength, prefixOnly);
+}
+
+int CString::compareWith(CCharReader& other, StringPosition start, int maxLength,
+                         bool prefixOnly, bool caseSensitive) const {
+    return caseSensitive ? compareWith(other, start, maxLength, prefixOnly)
+                         : compareWithIgnoreCase(other, start, maxLength, prefixOnly);
+}
+
+bool CString::equalsWith(CCharReader& other, StringPosition start, int maxLength,
+                         bool caseSensitive) const {
+    // A text known to be longer than what is left cannot be equal.
     if (maxLength == -1 && other.getKnownTotal() != -1) {
-        int left = start.isEnd() ? 0 : m_charCount - start.charIndex;
+        int left = m_charCount - readStart(start).charIndex;
         if (other.getKnownTotal() > left)
             return false;
     }
-    return compareWith(other, start, maxLength, false) == 0;
+    return compareWith(other, start, maxLength, false, caseSensitive) == 0;
 }
 
-bool CString::endsWithText(CCharReader& other) const {
+bool CString::endsWithText(CCharReader& other, bool caseSensitive) const {
     int n = other.getTotal();
     if (n > m_charCount)
         return false;
-    return compareWith(other, getPosition(m_charCount - n), n, false) == 0;
+    return compareWith(other, getPosition(m_charCount - n), n, false, caseSensitive) == 0;
 }
 
 int32_t CString::compare(const IBase* other) const {
@@ -260,9 +312,36 @@ int CString::compare(const IString& other, int start, int maxLength) const {
     return compare(other, getPosition(start), maxLength);
 }
 
+int CString::compareIgnoreCase(const wchar_t* other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, maxLength, false);
+}
+
+int CString::compareIgnoreCase(const wchar_t* other, int start, int maxLength) const {
+    return compareIgnoreCase(other, getPosition(start), maxLength);
+}
+
+int CString::compareIgnoreCase(const char* other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, maxLength, false);
+}
+
+int CString::compareIgnoreCase(const char* other, int start, int maxLength) const {
+    return compareIgnoreCase(other, getPosition(start), maxLength);
+}
+
+int CString::compareIgnoreCase(const IString& other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, maxLength, false);
+}
+
+int CString::compareIgnoreCase(const IString& other, int start, int maxLength) const {
+    return compareIgnoreCase(other, getPosition(start), maxLength);
+}
+
 bool CString::equals(const wchar_t* other, StringPosition start, int maxLength) const {
     CCharReader reader(other);
-    return equalsWith(reader, start, maxLength);
+    return equalsWith(reader, start, maxLength, true);
 }
 
 bool CString::equals(const wchar_t* other, int start, int maxLength) const {
@@ -271,7 +350,7 @@ bool CString::equals(const wchar_t* other, int start, int maxLength) const {
 
 bool CString::equals(const char* other, StringPosition start, int maxLength) const {
     CCharReader reader(other);
-    return equalsWith(reader, start, maxLength);
+    return equalsWith(reader, start, maxLength, true);
 }
 
 bool CString::equals(const char* other, int start, int maxLength) const {
@@ -280,11 +359,38 @@ bool CString::equals(const char* other, int start, int maxLength) const {
 
 bool CString::equals(const IString& other, StringPosition start, int maxLength) const {
     CCharReader reader(other);
-    return equalsWith(reader, start, maxLength);
+    return equalsWith(reader, start, maxLength, true);
 }
 
 bool CString::equals(const IString& other, int start, int maxLength) const {
     return equals(other, getPosition(start), maxLength);
+}
+
+bool CString::equalsIgnoreCase(const wchar_t* other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return equalsWith(reader, start, maxLength, false);
+}
+
+bool CString::equalsIgnoreCase(const wchar_t* other, int start, int maxLength) const {
+    return equalsIgnoreCase(other, getPosition(start), maxLength);
+}
+
+bool CString::equalsIgnoreCase(const char* other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return equalsWith(reader, start, maxLength, false);
+}
+
+bool CString::equalsIgnoreCase(const char* other, int start, int maxLength) const {
+    return equalsIgnoreCase(other, getPosition(start), maxLength);
+}
+
+bool CString::equalsIgnoreCase(const IString& other, StringPosition start, int maxLength) const {
+    CCharReader reader(other);
+    return equalsWith(reader, start, maxLength, false);
+}
+
+bool CString::equalsIgnoreCase(const IString& other, int start, int maxLength) const {
+    return equalsIgnoreCase(other, getPosition(start), maxLength);
 }
 
 bool CString::startsWith(const wchar_t* other, StringPosition start) const {
@@ -314,19 +420,694 @@ bool CString::startsWith(const IString& other, int start) const {
     return startsWith(other, getPosition(start));
 }
 
+bool CString::startsWithIgnoreCase(const wchar_t* other, StringPosition start) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, -1, true) == 0;
+}
+
+bool CString::startsWithIgnoreCase(const wchar_t* other, int start) const {
+    return startsWithIgnoreCase(other, getPosition(start));
+}
+
+bool CString::startsWithIgnoreCase(const char* other, StringPosition start) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, -1, true) == 0;
+}
+
+bool CString::startsWithIgnoreCase(const char* other, int start) const {
+    return startsWithIgnoreCase(other, getPosition(start));
+}
+
+bool CString::startsWithIgnoreCase(const IString& other, StringPosition start) const {
+    CCharReader reader(other);
+    return compareWithIgnoreCase(reader, start, -1, true) == 0;
+}
+
+bool CString::startsWithIgnoreCase(const IString& other, int start) const {
+    return startsWithIgnoreCase(other, getPosition(start));
+}
+
 bool CString::endsWith(const wchar_t* other) const {
     CCharReader reader(other);
-    return endsWithText(reader);
+    return endsWithText(reader, true);
 }
 
 bool CString::endsWith(const char* other) const {
     CCharReader reader(other);
-    return endsWithText(reader);
+    return endsWithText(reader, true);
 }
 
 bool CString::endsWith(const IString& other) const {
     CCharReader reader(other);
-    return endsWithText(reader);
+    return endsWithText(reader, true);
+}
+
+bool CString::endsWithIgnoreCase(const wchar_t* other) const {
+    CCharReader reader(other);
+    return endsWithText(reader, false);
+}
+
+bool CString::endsWithIgnoreCase(const char* other) const {
+    CCharReader reader(other);
+    return endsWithText(reader, false);
+}
+
+bool CString::endsWithIgnoreCase(const IString& other) const {
+    CCharReader reader(other);
+    return endsWithText(reader, false);
+}
+
+// --- collation: the C runtime's, over terminated wide copies
+
+namespace {
+
+const wchar_t* wideData(const String& wide) {
+    return static_cast<const wchar_t*>(wide->getData());
+}
+
+String handle(const IString& string) {
+    return String(const_cast<IString*>(&string));
+}
+
+} // namespace
+
+int CString::collate(const wchar_t* other) const {
+    String mine = String::toWChar(handle(*this));
+    return std::wcscoll(wideData(mine), other);
+}
+
+int CString::collate(const char* other) const {
+    // Unlike the other `const char*` arguments, code-page text.
+    return collate(*String(other));
+}
+
+int CString::collate(const IString& other) const {
+    String mine = String::toWChar(handle(*this));
+    String theirs = String::toWChar(handle(other));
+    return std::wcscoll(wideData(mine), wideData(theirs));
+}
+
+int CString::collateIgnoreCase(const wchar_t* other) const {
+    return collateIgnoreCase(*String(other));
+}
+
+int CString::collateIgnoreCase(const char* other) const {
+    return collateIgnoreCase(*String(other));
+}
+
+int CString::collateIgnoreCase(const IString& other) const {
+    String mine(toLowerCase());
+    String theirs(other.toLowerCase());
+    return mine->collate(*theirs);
+}
+
+// --- searching
+
+namespace {
+
+CCharReader readerOf(const wchar_t* text) { return CCharReader(text); }
+CCharReader readerOf(const char* text) { return CCharReader(text); }
+CCharReader readerOf(const String& text) { return CCharReader(*text); }
+
+// The next occurrence of needle, whose first character has been read, from
+// the current place of self on. Candidates whose first character does not
+// match are passed over without touching the needle again.
+template <bool kIgnoreCase>
+StringPosition findFirst(CCharReader& self, CCharReader& needle, uint32_t first) {
+    const uint32_t firstKey = kIgnoreCase ? CCharacterTables::toLower(first) : first;
+    uint32_t c;
+    while (self.next(c)) {
+        if (c != first && (!kIgnoreCase || CCharacterTables::toLower(c) != firstKey))
+            continue;
+        StringPosition candidate = self.getPosition();
+        bool matched = true;
+        uint32_t wanted;
+        while (needle.next(wanted)) {
+            uint32_t have;
+            // The text ran out inside a partial match: no later candidate fits either.
+            if (!self.next(have))
+                return StringPosition::end();
+            if (!sameChar<kIgnoreCase>(have, wanted)) {
+                matched = false;
+                break;
+            }
+        }
+        if (matched)
+            return candidate;
+        needle.rewind();
+        needle.next(wanted);
+        self.seek(candidate);
+        self.next(c);
+    }
+    return StringPosition::end();
+}
+
+template <bool kIgnoreCase>
+StringPosition findChar(CCharReader& self, uint32_t codePoint) {
+    const uint32_t key = kIgnoreCase ? CCharacterTables::toLower(codePoint) : codePoint;
+    uint32_t c;
+    while (self.next(c)) {
+        if (c == codePoint || (kIgnoreCase && CCharacterTables::toLower(c) == key))
+            return self.getPosition();
+    }
+    return StringPosition::end();
+}
+
+// Index in characters of the first list character that matches c, else -1.
+int listIndexOf(CCharReader& characters, uint32_t c, bool caseSensitive) {
+    characters.rewind();
+    uint32_t candidate;
+    for (int i = 0; characters.next(candidate); ++i) {
+        if (sameChar(c, candidate, caseSensitive))
+            return i;
+    }
+    return -1;
+}
+
+void setWhich(int* which, int value) {
+    if (which)
+        *which = value;
+}
+
+} // namespace
+
+bool CString::isReadable(StringPosition from) const {
+    return !from.isEnd() && from.byteOffset >= 0 && from.byteOffset < m_byteLength &&
+           from.charIndex >= 0 && from.charIndex < m_charCount;
+}
+
+StringPosition CString::find(CCharReader& needle, StringPosition from, bool caseSensitive) const {
+    needle.rewind();
+    int left = from.isEnd() ? 0 : m_charCount - from.charIndex;
+    int known = needle.getKnownTotal();
+    if (known != -1 && known > left)
+        return StringPosition::end();
+    uint32_t first;
+    if (!needle.next(first))
+        return from;
+    if (!isReadable(from))
+        return StringPosition::end();
+    CCharReader self(*this, from, m_charCount);
+    return caseSensitive ? findFirst<false>(self, needle, first)
+                         : findFirst<true>(self, needle, first);
+}
+
+StringPosition CString::findCodePoint(uint32_t codePoint, StringPosition from,
+                                      bool caseSensitive) const {
+    if (!isReadable(from))
+        return StringPosition::end();
+    CCharReader self(*this, from, m_charCount);
+    return caseSensitive ? findChar<false>(self, codePoint) : findChar<true>(self, codePoint);
+}
+
+template <class T>
+StringPosition CString::findAny(TStringList<T>& texts, StringPosition from, int* which,
+                                bool caseSensitive, bool skipEmpty, int* length) const {
+    int count = texts.measure();
+    StringPosition best = StringPosition::end();
+    int bestIndex = -1;
+    int bestLength = 0;
+    for (int i = 0; i < count; ++i) {
+        CCharReader item = readerOf(texts.texts[i]);
+        int itemLength = item.getTotal();
+        if (skipEmpty && itemLength == 0)
+            continue;
+        StringPosition found = find(item, from, caseSensitive);
+        if (found.isEnd())
+            continue;
+        if (bestIndex == -1 || found.charIndex < best.charIndex) {
+            best = found;
+            bestIndex = i;
+            bestLength = itemLength;
+        }
+    }
+    setWhich(which, bestIndex);
+    if (length)
+        *length = bestLength;
+    return best;
+}
+
+StringPosition CString::findAnyChar(CCharReader& characters, StringPosition from, int* which,
+                                    bool caseSensitive) const {
+    setWhich(which, -1);
+    if (!isReadable(from))
+        return StringPosition::end();
+    CCharReader self(*this, from, m_charCount);
+    uint32_t c;
+    while (self.next(c)) {
+        int index = listIndexOf(characters, c, caseSensitive);
+        if (index != -1) {
+            setWhich(which, index);
+            return self.getPosition();
+        }
+    }
+    return StringPosition::end();
+}
+
+StringPosition CString::findLast(CCharReader& needle, StringPosition from,
+                                 bool caseSensitive) const {
+    needle.rewind();
+    int m = needle.getTotal();
+    int limit = m_charCount - m;
+    if (!from.isEnd() && from.charIndex < limit)
+        limit = from.charIndex;
+    if (limit < 0)
+        return StringPosition::end();
+    if (limit == m_charCount)
+        return StringPosition{m_charCount, m_byteLength};
+    if (m == 0)
+        return getPosition(limit);
+    // Forward searches from the start, each one character after the previous
+    // occurrence, so that overlapping occurrences count.
+    StringPosition last = StringPosition::end();
+    StringPosition start{0, 0};
+    for (;;) {
+        StringPosition found = find(needle, start, caseSensitive);
+        if (found.isEnd() || found.charIndex > limit)
+            return last;
+        last = found;
+        if (found.charIndex == limit)
+            return found;
+        start = movePosition(last, 1);
+    }
+}
+
+template <class Accepts>
+StringPosition CString::findLastMatching(StringPosition from, int* which,
+                                         const Accepts& accepts) const {
+    setWhich(which, -1);
+    if (!from.isEnd() && from.charIndex < 0)
+        return StringPosition::end();
+    CCharReader self(*this);
+    uint32_t c;
+    if (m_encoding->canDecodeBackwards()) {
+        // Reading backwards from behind from: the first character read is the one at from.
+        StringPosition start = from.isEnd() || from.charIndex >= m_charCount
+                                   ? StringPosition::end()
+                                   : movePosition(from, 1);
+        self.setForward(false);
+        self.seek(start);
+        while (self.next(c)) {
+            int index = accepts(c);
+            if (index != -1) {
+                setWhich(which, index);
+                return self.getPosition();
+            }
+        }
+        return StringPosition::end();
+    }
+    // The code page decodes forwards only: remember the last match up to from.
+    StringPosition last = StringPosition::end();
+    while (self.next(c)) {
+        StringPosition at = self.getPosition();
+        if (!from.isEnd() && at.charIndex > from.charIndex)
+            break;
+        int index = accepts(c);
+        if (index != -1) {
+            last = at;
+            setWhich(which, index);
+        }
+    }
+    return last;
+}
+
+StringPosition CString::findLastCodePoint(uint32_t codePoint, StringPosition from,
+                                          bool caseSensitive) const {
+    const uint32_t key = caseSensitive ? codePoint : CCharacterTables::toLower(codePoint);
+    return findLastMatching(from, nullptr, [&](uint32_t c) {
+        return c == codePoint || (!caseSensitive && CCharacterTables::toLower(c) == key) ? 0 : -1;
+    });
+}
+
+template <class T>
+StringPosition CString::findLastAny(TStringList<T>& texts, StringPosition from, int* which,
+                                    bool caseSensitive) const {
+    int count = texts.measure();
+    StringPosition best = StringPosition::end();
+    int bestIndex = -1;
+    for (int i = 0; i < count; ++i) {
+        CCharReader item = readerOf(texts.texts[i]);
+        StringPosition found = findLast(item, from, caseSensitive);
+        if (found.isEnd())
+            continue;
+        if (bestIndex == -1 || found.charIndex > best.charIndex) {
+            best = found;
+            bestIndex = i;
+        }
+    }
+    setWhich(which, bestIndex);
+    return best;
+}
+
+StringPosition CString::findLastAnyChar(CCharReader& characters, StringPosition from, int* which,
+                                        bool caseSensitive) const {
+    return findLastMatching(from, which, [&](uint32_t c) {
+        return listIndexOf(characters, c, caseSensitive);
+    });
+}
+
+StringPosition CString::indexOf(uint32_t codePoint, StringPosition from) const {
+    return findCodePoint(codePoint, from, true);
+}
+
+StringPosition CString::indexOf(uint32_t codePoint, int from) const {
+    return indexOf(codePoint, getPosition(from));
+}
+
+StringPosition CString::indexOf(const wchar_t* text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, true);
+}
+
+StringPosition CString::indexOf(const wchar_t* text, int from) const {
+    return indexOf(text, getPosition(from));
+}
+
+StringPosition CString::indexOf(const char* text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, true);
+}
+
+StringPosition CString::indexOf(const char* text, int from) const {
+    return indexOf(text, getPosition(from));
+}
+
+StringPosition CString::indexOf(const IString& text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, true);
+}
+
+StringPosition CString::indexOf(const IString& text, int from) const {
+    return indexOf(text, getPosition(from));
+}
+
+StringPosition CString::indexOfIgnoreCase(uint32_t codePoint, StringPosition from) const {
+    return findCodePoint(codePoint, from, false);
+}
+
+StringPosition CString::indexOfIgnoreCase(uint32_t codePoint, int from) const {
+    return indexOfIgnoreCase(codePoint, getPosition(from));
+}
+
+StringPosition CString::indexOfIgnoreCase(const wchar_t* text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, false);
+}
+
+StringPosition CString::indexOfIgnoreCase(const wchar_t* text, int from) const {
+    return indexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::indexOfIgnoreCase(const char* text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, false);
+}
+
+StringPosition CString::indexOfIgnoreCase(const char* text, int from) const {
+    return indexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::indexOfIgnoreCase(const IString& text, StringPosition from) const {
+    CCharReader needle(text);
+    return find(needle, from, false);
+}
+
+StringPosition CString::indexOfIgnoreCase(const IString& text, int from) const {
+    return indexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::indexOfAny(TStringList<const wchar_t*>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, true);
+}
+
+StringPosition CString::indexOfAny(TStringList<const wchar_t*>& texts, int from, int* which) const {
+    return indexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAny(TStringList<const char*>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, true);
+}
+
+StringPosition CString::indexOfAny(TStringList<const char*>& texts, int from, int* which) const {
+    return indexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAny(TStringList<String>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, true);
+}
+
+StringPosition CString::indexOfAny(TStringList<String>& texts, int from, int* which) const {
+    return indexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<wchar_t>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<wchar_t>& characters, int from, int* which) const {
+    return indexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<char>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<char>& characters, int from, int* which) const {
+    return indexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<unsigned int>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::indexOfAnyChar(TCharList<unsigned int>& characters, int from, int* which) const {
+    return indexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<const wchar_t*>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, false);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<const wchar_t*>& texts, int from, int* which) const {
+    return indexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<const char*>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, false);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<const char*>& texts, int from, int* which) const {
+    return indexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<String>& texts, StringPosition from, int* which) const {
+    return findAny(texts, from, which, false);
+}
+
+StringPosition CString::indexOfAnyIgnoreCase(TStringList<String>& texts, int from, int* which) const {
+    return indexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<wchar_t>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<wchar_t>& characters, int from, int* which) const {
+    return indexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<char>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<char>& characters, int from, int* which) const {
+    return indexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<unsigned int>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::indexOfAnyCharIgnoreCase(TCharList<unsigned int>& characters, int from, int* which) const {
+    return indexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<const wchar_t*>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<const wchar_t*>& texts, int from, int* which) const {
+    return lastIndexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<const char*>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<const char*>& texts, int from, int* which) const {
+    return lastIndexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<String>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAny(TStringList<String>& texts, int from, int* which) const {
+    return lastIndexOfAny(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<wchar_t>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<wchar_t>& characters, int from, int* which) const {
+    return lastIndexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<char>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<char>& characters, int from, int* which) const {
+    return lastIndexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<unsigned int>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, true);
+}
+
+StringPosition CString::lastIndexOfAnyChar(TCharList<unsigned int>& characters, int from, int* which) const {
+    return lastIndexOfAnyChar(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<const wchar_t*>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<const wchar_t*>& texts, int from, int* which) const {
+    return lastIndexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<const char*>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<const char*>& texts, int from, int* which) const {
+    return lastIndexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<String>& texts, StringPosition from, int* which) const {
+    return findLastAny(texts, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyIgnoreCase(TStringList<String>& texts, int from, int* which) const {
+    return lastIndexOfAnyIgnoreCase(texts, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<wchar_t>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<wchar_t>& characters, int from, int* which) const {
+    return lastIndexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<char>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<char>& characters, int from, int* which) const {
+    return lastIndexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<unsigned int>& characters, StringPosition from, int* which) const {
+    CCharReader reader(characters);
+    return findLastAnyChar(reader, from, which, false);
+}
+
+StringPosition CString::lastIndexOfAnyCharIgnoreCase(TCharList<unsigned int>& characters, int from, int* which) const {
+    return lastIndexOfAnyCharIgnoreCase(characters, getPosition(from), which);
+}
+
+StringPosition CString::lastIndexOf(const wchar_t* text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, true);
+}
+
+StringPosition CString::lastIndexOf(const wchar_t* text, int from) const {
+    return lastIndexOf(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOf(const char* text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, true);
+}
+
+StringPosition CString::lastIndexOf(const char* text, int from) const {
+    return lastIndexOf(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOf(const IString& text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, true);
+}
+
+StringPosition CString::lastIndexOf(const IString& text, int from) const {
+    return lastIndexOf(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOf(uint32_t codePoint, StringPosition from) const {
+    return findLastCodePoint(codePoint, from, true);
+}
+
+StringPosition CString::lastIndexOf(uint32_t codePoint, int from) const {
+    return lastIndexOf(codePoint, getPosition(from));
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const wchar_t* text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, false);
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const wchar_t* text, int from) const {
+    return lastIndexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const char* text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, false);
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const char* text, int from) const {
+    return lastIndexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const IString& text, StringPosition from) const {
+    CCharReader needle(text);
+    return findLast(needle, from, false);
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(const IString& text, int from) const {
+    return lastIndexOfIgnoreCase(text, getPosition(from));
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(uint32_t codePoint, StringPosition from) const {
+    return findLastCodePoint(codePoint, from, false);
+}
+
+StringPosition CString::lastIndexOfIgnoreCase(uint32_t codePoint, int from) const {
+    return lastIndexOfIgnoreCase(codePoint, getPosition(from));
 }
 
 // --- substrings
@@ -352,6 +1133,15 @@ P<IString> CString::subString(int begin, int end) const {
 
 // --- building
 
+P<CString> CString::toUTF8CopyFor(uint32_t codePoint, const char* method) const {
+    // Not even UTF-8 holds a value above U+10FFFF: switching would not help,
+    // and the retry would switch again and again.
+    if (getGlobalInstance<CUTF8CharEncoding>()->getEncodedSize(codePoint) == 0)
+        throw CInvalidArgError(String("a code point above U+10FFFF cannot be inserted into text"),
+                               String(method), this);
+    return toUTF8Copy();
+}
+
 P<IString> CString::replaceRangeWith(StringPosition at, int count, CCharReader& text) const {
     if (at.isEnd())
         at = StringPosition{m_charCount, m_byteLength};
@@ -365,11 +1155,7 @@ P<IString> CString::replaceRangeWith(StringPosition at, int count, CCharReader& 
     while (text.next(codePoint)) {
         int size = m_encoding->getEncodedSize(codePoint);
         if (size == 0) {
-            // Not even UTF-8 holds a value above U+10FFFF: such a value is left out.
-            if (m_encoding->getId() == ICharEncoding::kUTF8Id)
-                continue;
-            P<CString> copy = toUTF8Copy();
-            text.rewind();
+            P<CString> copy = toUTF8CopyFor(codePoint, "replaceRange");
             return copy->replaceRangeWith(copy->getPosition(at.charIndex), count, text);
         }
         insertedBytes += size;
@@ -393,6 +1179,10 @@ P<IString> CString::replaceRangeWith(StringPosition at, int count, CCharReader& 
         std::memcpy(buffer + out, m_data + end.byteOffset, m_byteLength - end.byteOffset);
     return P<IString>::takeOver(
         new CString(buffer, byteLength, charCount, true, m_encoding.get(), kAdopt));
+}
+
+P<CString> CString::toUTF8Copy() const {
+    return P<CString>::takeOver(new CString(*this, getGlobalInstance<CUTF8CharEncoding>().get()));
 }
 
 P<IString> CString::append(const wchar_t* text) const {
@@ -452,25 +1242,307 @@ P<IString> CString::replaceRange(int at, int count, const IString& text) const {
     return replaceRange(getPosition(at), count, text);
 }
 
+// --- tokens
+
+template <class Finder>
+P<IString> CString::nextTokenWith(StringPosition& position, int* which,
+                                  const Finder& findSeparator) const {
+    if (position.charIndex == -1) {
+        setWhich(which, -1);
+        return P<IString>();
+    }
+    StringPosition start = position;
+    int length = 0;
+    int index = -1;
+    StringPosition found = findSeparator(start, length, index);
+    position = found;
+    setWhich(which, found.isEnd() ? -1 : index);
+    P<IString> token = subString(start, found);
+    if (!found.isEnd())
+        position = movePosition(found, length);
+    return token;
+}
+
+P<IString> CString::nextTokenAt(StringPosition& position, CCharReader& separator,
+                                bool caseSensitive) const {
+    separator.rewind();
+    const int separatorLength = separator.getTotal();
+    return nextTokenWith(position, nullptr, [&](StringPosition from, int& length, int&) {
+        length = separatorLength;
+        // An empty separator would end an empty token at the same place for
+        // ever: it separates nothing, and the rest is one token.
+        return separatorLength == 0 ? StringPosition::end() : find(separator, from, caseSensitive);
+    });
+}
+
+P<IString> CString::nextTokenAt(StringPosition& position, uint32_t separator,
+                                bool caseSensitive) const {
+    return nextTokenWith(position, nullptr, [&](StringPosition from, int& length, int&) {
+        length = 1;
+        return findCodePoint(separator, from, caseSensitive);
+    });
+}
+
+template <class T>
+P<IString> CString::nextTokenAtAny(StringPosition& position, TStringList<T>& separators,
+                                   int* which, bool caseSensitive) const {
+    return nextTokenWith(position, which, [&](StringPosition from, int& length, int& index) {
+        return findAny(separators, from, &index, caseSensitive, true, &length);
+    });
+}
+
+P<IString> CString::nextTokenAtAnyChar(StringPosition& position, CCharReader& separators,
+                                       int* which, bool caseSensitive) const {
+    return nextTokenWith(position, which, [&](StringPosition from, int& length, int& index) {
+        length = 1;
+        return findAnyChar(separators, from, &index, caseSensitive);
+    });
+}
+
+P<IString> CString::nextToken(StringPosition& position, const wchar_t* separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, true);
+}
+
+P<IString> CString::nextToken(StringPosition& position, const char* separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, true);
+}
+
+P<IString> CString::nextToken(StringPosition& position, const IString& separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, true);
+}
+
+P<IString> CString::nextToken(StringPosition& position, uint32_t separator) const {
+    return nextTokenAt(position, separator, true);
+}
+
+P<IString> CString::nextTokenIgnoreCase(StringPosition& position, const wchar_t* separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, false);
+}
+
+P<IString> CString::nextTokenIgnoreCase(StringPosition& position, const char* separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, false);
+}
+
+P<IString> CString::nextTokenIgnoreCase(StringPosition& position, const IString& separator) const {
+    CCharReader reader(separator);
+    return nextTokenAt(position, reader, false);
+}
+
+P<IString> CString::nextTokenIgnoreCase(StringPosition& position, uint32_t separator) const {
+    return nextTokenAt(position, separator, false);
+}
+
+P<IString> CString::nextTokenAny(StringPosition& position, TStringList<const wchar_t*>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, true);
+}
+
+P<IString> CString::nextTokenAny(StringPosition& position, TStringList<const char*>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, true);
+}
+
+P<IString> CString::nextTokenAny(StringPosition& position, TStringList<String>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, true);
+}
+
+P<IString> CString::nextTokenAnyChar(StringPosition& position, TCharList<wchar_t>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, true);
+}
+
+P<IString> CString::nextTokenAnyChar(StringPosition& position, TCharList<char>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, true);
+}
+
+P<IString> CString::nextTokenAnyChar(StringPosition& position, TCharList<unsigned int>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, true);
+}
+
+P<IString> CString::nextTokenAnyIgnoreCase(StringPosition& position, TStringList<const wchar_t*>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, false);
+}
+
+P<IString> CString::nextTokenAnyIgnoreCase(StringPosition& position, TStringList<const char*>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, false);
+}
+
+P<IString> CString::nextTokenAnyIgnoreCase(StringPosition& position, TStringList<String>& separators, int* which) const {
+    return nextTokenAtAny(position, separators, which, false);
+}
+
+P<IString> CString::nextTokenAnyCharIgnoreCase(StringPosition& position, TCharList<wchar_t>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, false);
+}
+
+P<IString> CString::nextTokenAnyCharIgnoreCase(StringPosition& position, TCharList<char>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, false);
+}
+
+P<IString> CString::nextTokenAnyCharIgnoreCase(StringPosition& position, TCharList<unsigned int>& separators, int* which) const {
+    CCharReader reader(separators);
+    return nextTokenAtAnyChar(position, reader, which, false);
+}
+
+// --- counting: left to right, resuming behind each occurrence
+
+int CString::countOf(CCharReader& needle, bool caseSensitive) const {
+    needle.rewind();
+    int m = needle.getTotal();
+    // An empty text would be found again and again at one place: it counts nothing.
+    if (m == 0)
+        return 0;
+    int n = 0;
+    for (StringPosition found = find(needle, StringPosition{0, 0}, caseSensitive); !found.isEnd();
+         found = find(needle, movePosition(found, m), caseSensitive))
+        ++n;
+    return n;
+}
+
+int CString::countCodePoint(uint32_t codePoint, bool caseSensitive) const {
+    const uint32_t key = caseSensitive ? codePoint : CCharacterTables::toLower(codePoint);
+    CCharReader self(*this);
+    int n = 0;
+    uint32_t c;
+    while (self.next(c)) {
+        if (c == codePoint || (!caseSensitive && CCharacterTables::toLower(c) == key))
+            ++n;
+    }
+    return n;
+}
+
+template <class T>
+int CString::countAnyOf(TStringList<T>& texts, bool caseSensitive) const {
+    int n = 0;
+    int length = 0;
+    // Empty texts of the list are passed over, as count passes over an empty text.
+    for (StringPosition found = findAny(texts, StringPosition{0, 0}, nullptr, caseSensitive, true, &length);
+         !found.isEnd();
+         found = findAny(texts, movePosition(found, length), nullptr, caseSensitive, true, &length))
+        ++n;
+    return n;
+}
+
+int CString::countAnyCharOf(CCharReader& characters, bool caseSensitive) const {
+    CCharReader self(*this);
+    int n = 0;
+    uint32_t c;
+    while (self.next(c)) {
+        if (listIndexOf(characters, c, caseSensitive) != -1)
+            ++n;
+    }
+    return n;
+}
+
+int CString::count(const wchar_t* text) const {
+    CCharReader needle(text);
+    return countOf(needle, true);
+}
+
+int CString::count(const char* text) const {
+    CCharReader needle(text);
+    return countOf(needle, true);
+}
+
+int CString::count(const IString& text) const {
+    CCharReader needle(text);
+    return countOf(needle, true);
+}
+
+int CString::count(uint32_t codePoint) const {
+    return countCodePoint(codePoint, true);
+}
+
+int CString::countIgnoreCase(const wchar_t* text) const {
+    CCharReader needle(text);
+    return countOf(needle, false);
+}
+
+int CString::countIgnoreCase(const char* text) const {
+    CCharReader needle(text);
+    return countOf(needle, false);
+}
+
+int CString::countIgnoreCase(const IString& text) const {
+    CCharReader needle(text);
+    return countOf(needle, false);
+}
+
+int CString::countIgnoreCase(uint32_t codePoint) const {
+    return countCodePoint(codePoint, false);
+}
+
+int CString::countAny(TStringList<const wchar_t*>& texts) const {
+    return countAnyOf(texts, true);
+}
+
+int CString::countAny(TStringList<const char*>& texts) const {
+    return countAnyOf(texts, true);
+}
+
+int CString::countAny(TStringList<String>& texts) const {
+    return countAnyOf(texts, true);
+}
+
+int CString::countAnyChar(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, true);
+}
+
+int CString::countAnyChar(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, true);
+}
+
+int CString::countAnyChar(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, true);
+}
+
+int CString::countAnyIgnoreCase(TStringList<const wchar_t*>& texts) const {
+    return countAnyOf(texts, false);
+}
+
+int CString::countAnyIgnoreCase(TStringList<const char*>& texts) const {
+    return countAnyOf(texts, false);
+}
+
+int CString::countAnyIgnoreCase(TStringList<String>& texts) const {
+    return countAnyOf(texts, false);
+}
+
+int CString::countAnyCharIgnoreCase(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, false);
+}
+
+int CString::countAnyCharIgnoreCase(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, false);
+}
+
+int CString::countAnyCharIgnoreCase(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return countAnyCharOf(reader, false);
+}
+
 // --- trimming
 
 namespace {
 
 const char kNoText[1] = {0};
 
-bool contains(CCharReader& characters, uint32_t codePoint) {
-    characters.rewind();
-    uint32_t candidate;
-    while (characters.next(candidate)) {
-        if (candidate == codePoint)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-P<IString> CString::trimWith(CCharReader& characters, bool start, bool end) const {
+P<IString> CString::trimWith(CCharReader& characters, bool start, bool end,
+                             bool caseSensitive) const {
     // Nothing left: an empty Latin-1 string over static text, whatever this encoding.
     auto nothingLeft = [] {
         return P<IString>::takeOver(new CString(kNoText, 0, 0, false,
@@ -484,7 +1556,7 @@ P<IString> CString::trimWith(CCharReader& characters, bool start, bool end) cons
         CCharReader reader(*this);
         bool found = false;
         while (reader.next(codePoint)) {
-            if (!contains(characters, codePoint)) {
+            if (listIndexOf(characters, codePoint, caseSensitive) == -1) {
                 begin = reader.getPosition();
                 found = true;
                 break;
@@ -500,14 +1572,14 @@ P<IString> CString::trimWith(CCharReader& characters, bool start, bool end) cons
             reader.setForward(false);
             reader.seek(StringPosition::end());
             while (reader.next(codePoint)) {
-                if (!contains(characters, codePoint)) {
+                if (listIndexOf(characters, codePoint, caseSensitive) == -1) {
                     last = reader.getPosition();
                     break;
                 }
             }
         } else {
             while (reader.next(codePoint)) {
-                if (!contains(characters, codePoint))
+                if (listIndexOf(characters, codePoint, caseSensitive) == -1)
                     last = reader.getPosition();
             }
         }
@@ -521,102 +1593,143 @@ P<IString> CString::trimWith(CCharReader& characters, bool start, bool end) cons
 P<IString> CString::trim(uint32_t codePoint) const {
     TCharList<unsigned int> list{&codePoint, 1};
     CCharReader reader(list);
-    return trimWith(reader, true, true);
+    return trimWith(reader, true, true, true);
+}
+
+P<IString> CString::trimIgnoreCase(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, true, true, false);
 }
 
 P<IString> CString::trimStart(uint32_t codePoint) const {
     TCharList<unsigned int> list{&codePoint, 1};
     CCharReader reader(list);
-    return trimWith(reader, true, false);
+    return trimWith(reader, true, false, true);
+}
+
+P<IString> CString::trimStartIgnoreCase(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, true, false, false);
 }
 
 P<IString> CString::trimEnd(uint32_t codePoint) const {
     TCharList<unsigned int> list{&codePoint, 1};
     CCharReader reader(list);
-    return trimWith(reader, false, true);
+    return trimWith(reader, false, true, true);
+}
+
+P<IString> CString::trimEndIgnoreCase(uint32_t codePoint) const {
+    TCharList<unsigned int> list{&codePoint, 1};
+    CCharReader reader(list);
+    return trimWith(reader, false, true, false);
 }
 
 P<IString> CString::trim(TCharList<wchar_t>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, true);
+    return trimWith(reader, true, true, true);
 }
 
 P<IString> CString::trim(TCharList<char>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, true);
+    return trimWith(reader, true, true, true);
 }
 
 P<IString> CString::trim(TCharList<unsigned int>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, true);
+    return trimWith(reader, true, true, true);
+}
+
+P<IString> CString::trimIgnoreCase(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true, false);
+}
+
+P<IString> CString::trimIgnoreCase(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true, false);
+}
+
+P<IString> CString::trimIgnoreCase(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, true, false);
 }
 
 P<IString> CString::trimStart(TCharList<wchar_t>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, false);
+    return trimWith(reader, true, false, true);
 }
 
 P<IString> CString::trimStart(TCharList<char>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, false);
+    return trimWith(reader, true, false, true);
 }
 
 P<IString> CString::trimStart(TCharList<unsigned int>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, true, false);
+    return trimWith(reader, true, false, true);
+}
+
+P<IString> CString::trimStartIgnoreCase(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false, false);
+}
+
+P<IString> CString::trimStartIgnoreCase(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false, false);
+}
+
+P<IString> CString::trimStartIgnoreCase(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, true, false, false);
 }
 
 P<IString> CString::trimEnd(TCharList<wchar_t>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, false, true);
+    return trimWith(reader, false, true, true);
 }
 
 P<IString> CString::trimEnd(TCharList<char>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, false, true);
+    return trimWith(reader, false, true, true);
 }
 
 P<IString> CString::trimEnd(TCharList<unsigned int>& characters) const {
     CCharReader reader(characters);
-    return trimWith(reader, false, true);
+    return trimWith(reader, false, true, true);
 }
 
-P<CString> CString::toUTF8Copy() const {
-    return P<CString>::takeOver(new CString(*this, getGlobalInstance<CUTF8CharEncoding>().get()));
+P<IString> CString::trimEndIgnoreCase(TCharList<wchar_t>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true, false);
 }
 
-// --- replacing
-
-StringPosition CString::find(CCharReader& search, StringPosition from) const {
-    StringPosition position = from.isEnd() ? StringPosition{m_charCount, m_byteLength} : from;
-    for (;;) {
-        search.rewind();
-        if (compareWith(search, position, -1, true) == 0)
-            return position;
-        if (position.charIndex >= m_charCount || position.byteOffset < 0)
-            return StringPosition::end();
-        StringPosition before = position;
-        nextChar(position);
-        if (position == before)
-            return StringPosition::end();
-    }
+P<IString> CString::trimEndIgnoreCase(TCharList<char>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true, false);
 }
 
-P<IString> CString::replaceWith(CCharReader& search, CCharReader& replacement) const {
-    search.rewind();
-    int searchLength = search.getTotal();
-    if (searchLength <= 0)
-        return P<IString>(const_cast<CString*>(this));
+P<IString> CString::trimEndIgnoreCase(TCharList<unsigned int>& characters) const {
+    CCharReader reader(characters);
+    return trimWith(reader, false, true, false);
+}
 
+// --- replacing: a counting pass that measures, then one exact allocation
+
+template <class Finder>
+P<IString> CString::replaceOccurrences(CCharReader& replacement, const Finder& next) const {
     int occurrences = 0;
     int removedBytes = 0;
     int removedChars = 0;
+    int length = 0;
     StringPosition position{0, 0};
     for (;;) {
-        StringPosition found = find(search, position);
-        if (found.isEnd())
+        StringPosition found = next(*this, position, length);
+        if (found.isEnd() || length <= 0)
             break;
-        StringPosition matchEnd = movePosition(found, searchLength);
+        StringPosition matchEnd = movePosition(found, length);
         removedBytes += matchEnd.byteOffset - found.byteOffset;
         removedChars += matchEnd.charIndex - found.charIndex;
         ++occurrences;
@@ -632,10 +1745,8 @@ P<IString> CString::replaceWith(CCharReader& search, CCharReader& replacement) c
     while (replacement.next(codePoint)) {
         int size = m_encoding->getEncodedSize(codePoint);
         if (size == 0) {
-            if (m_encoding->getId() == ICharEncoding::kUTF8Id)
-                continue;
-            P<CString> copy = toUTF8Copy();
-            return copy->replaceWith(search, replacement);
+            P<CString> copy = toUTF8CopyFor(codePoint, "replace");
+            return copy->replaceOccurrences(replacement, next);
         }
         replacementBytes += size;
         ++replacementChars;
@@ -648,10 +1759,10 @@ P<IString> CString::replaceWith(CCharReader& search, CCharReader& replacement) c
     int out = 0;
     position = StringPosition{0, 0};
     for (;;) {
-        StringPosition found = find(search, position);
-        if (found.isEnd())
+        StringPosition found = next(*this, position, length);
+        if (found.isEnd() || length <= 0)
             break;
-        StringPosition matchEnd = movePosition(found, searchLength);
+        StringPosition matchEnd = movePosition(found, length);
         std::memcpy(buffer + out, m_data + copiedUpTo, found.byteOffset - copiedUpTo);
         out += found.byteOffset - copiedUpTo;
         replacement.rewind();
@@ -665,30 +1776,258 @@ P<IString> CString::replaceWith(CCharReader& search, CCharReader& replacement) c
         new CString(buffer, byteLength, charCount, true, m_encoding.get(), kAdopt));
 }
 
+P<IString> CString::replaceText(CCharReader& search, CCharReader& replacement,
+                                bool caseSensitive) const {
+    search.rewind();
+    const int searchLength = search.getTotal();
+    // An empty search text would be found again and again at one place: it matches nothing.
+    if (searchLength == 0)
+        return P<IString>(const_cast<CString*>(this));
+    return replaceOccurrences(replacement, [&](const CString& in, StringPosition from, int& length) {
+        length = searchLength;
+        return in.find(search, from, caseSensitive);
+    });
+}
+
+P<IString> CString::replaceCodePoint(uint32_t search, CCharReader& replacement,
+                                     bool caseSensitive) const {
+    return replaceOccurrences(replacement, [&](const CString& in, StringPosition from, int& length) {
+        length = 1;
+        return in.findCodePoint(search, from, caseSensitive);
+    });
+}
+
+template <class T>
+P<IString> CString::replaceAnyText(TStringList<T>& search, CCharReader& replacement,
+                                   bool caseSensitive) const {
+    // Empty texts of the list are passed over, as replace passes over an empty search text.
+    return replaceOccurrences(replacement, [&](const CString& in, StringPosition from, int& length) {
+        return in.findAny(search, from, nullptr, caseSensitive, true, &length);
+    });
+}
+
+P<IString> CString::replaceAnyCharWith(CCharReader& search, CCharReader& replacement,
+                                       bool caseSensitive) const {
+    return replaceOccurrences(replacement, [&](const CString& in, StringPosition from, int& length) {
+        length = 1;
+        return in.findAnyChar(search, from, nullptr, caseSensitive);
+    });
+}
+
 P<IString> CString::replace(const wchar_t* search, const wchar_t* replacement) const {
     CCharReader searchReader(search);
     CCharReader replacementReader(replacement);
-    return replaceWith(searchReader, replacementReader);
+    return replaceText(searchReader, replacementReader, true);
 }
 
 P<IString> CString::replace(const char* search, const char* replacement) const {
     CCharReader searchReader(search);
     CCharReader replacementReader(replacement);
-    return replaceWith(searchReader, replacementReader);
+    return replaceText(searchReader, replacementReader, true);
 }
 
 P<IString> CString::replace(const IString& search, const IString& replacement) const {
     CCharReader searchReader(search);
     CCharReader replacementReader(replacement);
-    return replaceWith(searchReader, replacementReader);
+    return replaceText(searchReader, replacementReader, true);
 }
 
 P<IString> CString::replace(uint32_t search, uint32_t replacement) const {
-    TCharList<unsigned int> searchList{&search, 1};
     TCharList<unsigned int> replacementList{&replacement, 1};
-    CCharReader searchReader(searchList);
     CCharReader replacementReader(replacementList);
-    return replaceWith(searchReader, replacementReader);
+    return replaceCodePoint(search, replacementReader, true);
+}
+
+P<IString> CString::replaceIgnoreCase(const wchar_t* search, const wchar_t* replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceText(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceIgnoreCase(const char* search, const char* replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceText(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceIgnoreCase(const IString& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceText(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceIgnoreCase(uint32_t search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader replacementReader(replacementList);
+    return replaceCodePoint(search, replacementReader, false);
+}
+
+P<IString> CString::replaceAny(TStringList<const wchar_t*>& search, const wchar_t* replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, true);
+}
+
+P<IString> CString::replaceAny(TStringList<const char*>& search, const char* replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, true);
+}
+
+P<IString> CString::replaceAny(TStringList<String>& search, const IString& replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyIgnoreCase(TStringList<const wchar_t*>& search, const wchar_t* replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyIgnoreCase(TStringList<const char*>& search, const char* replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyIgnoreCase(TStringList<String>& search, const IString& replacement) const {
+    CCharReader replacementReader(replacement);
+    return replaceAnyText(search, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<wchar_t>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<char>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<unsigned int>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<wchar_t>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<char>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyChar(TCharList<unsigned int>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, true);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<wchar_t>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<char>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<unsigned int>& search, const IString& replacement) const {
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacement);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<wchar_t>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<char>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+P<IString> CString::replaceAnyCharIgnoreCase(TCharList<unsigned int>& search, uint32_t replacement) const {
+    TCharList<unsigned int> replacementList{&replacement, 1};
+    CCharReader searchReader(search);
+    CCharReader replacementReader(replacementList);
+    return replaceAnyCharWith(searchReader, replacementReader, false);
+}
+
+// --- case conversion
+
+P<IString> CString::changeCase(bool upper) const {
+    if (m_charCount == 0)
+        return P<IString>(const_cast<CString*>(this));
+    const ICharEncoding* encoding = m_encoding.get();
+    // What a character becomes: its mapped form where this encoding holds it,
+    // else the character itself; 0 bytes when not even that can be encoded,
+    // and then its own bytes are copied.
+    auto target = [&](uint32_t c, int& size) {
+        uint32_t mapped = upper ? CCharacterTables::toUpper(c) : CCharacterTables::toLower(c);
+        if (mapped != c) {
+            size = encoding->getEncodedSize(mapped);
+            if (size > 0)
+                return mapped;
+        }
+        size = encoding->getEncodedSize(c);
+        return c;
+    };
+    CCharReader reader(*this);
+    int byteLength = 0;
+    bool changed = false;
+    uint32_t c;
+    while (reader.next(c)) {
+        int size;
+        uint32_t written = target(c, size);
+        changed = changed || written != c;
+        byteLength += size > 0 ? size : encoding->getCharSize(m_data, m_byteLength,
+                                                               reader.getPosition().byteOffset);
+    }
+    if (!changed)
+        return P<IString>(const_cast<CString*>(this));
+
+    unsigned char* buffer = allocateTerminated(encoding, byteLength);
+    int out = 0;
+    reader.rewind();
+    while (reader.next(c)) {
+        int size;
+        uint32_t written = target(c, size);
+        if (size > 0) {
+            out = encoding->encodeChar(written, buffer, byteLength, out);
+        } else {
+            int at = reader.getPosition().byteOffset;
+            int own = encoding->getCharSize(m_data, m_byteLength, at);
+            std::memcpy(buffer + out, m_data + at, own);
+            out += own;
+        }
+    }
+    return P<IString>::takeOver(
+        new CString(buffer, byteLength, m_charCount, true, m_encoding.get(), kAdopt));
+}
+
+P<IString> CString::toLowerCase() const {
+    return changeCase(false);
+}
+
+P<IString> CString::toUpperCase() const {
+    return changeCase(true);
 }
 
 // --- accessors
