@@ -1,7 +1,6 @@
 #include "kivo/CURI.h"
 
 #include "kivo/CArray.h"
-#include "kivo/CCharacterTables.h"
 #include "kivo/CParseError.h"
 #include "kivo/CStringTokenizerEnum.h"
 #include "kivo/CUTF8CharEncoding.h"
@@ -267,21 +266,9 @@ bool keptByEscape(uint32_t c, const wchar_t* allowed) {
     return false;
 }
 
-// An ASCII character's upper- and lower-case forms compare equal; others
-// through the case tables.
+// Whole-text equality through the lower-case table.
 bool equalsIgnoreCase(const String& a, const String& b) {
-    int length = a->getLength();
-    if (length != b->getLength())
-        return false;
-    StringPosition pa{0, 0};
-    StringPosition pb{0, 0};
-    for (int i = 0; i < length; ++i) {
-        uint32_t ca = a->nextChar(pa);
-        uint32_t cb = b->nextChar(pb);
-        if (ca != cb && CCharacterTables::toLower(ca) != CCharacterTables::toLower(cb))
-            return false;
-    }
-    return true;
+    return a->getLength() == b->getLength() && a->equalsIgnoreCase(*b);
 }
 
 bool equalsText(const String& text, const wchar_t* expected) {
