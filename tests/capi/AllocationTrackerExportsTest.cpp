@@ -1,17 +1,10 @@
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace kivo::test;
 
-bool hasNoLastError() {
-    wchar_t* message = KIVO_GetLastErrorMessage();
-    wchar_t* type = KIVO_GetLastErrorType();
-    bool none = message == nullptr && type == nullptr;
-    KIVO_freeWideString(message);
-    KIVO_freeWideString(type);
-    return none;
-}
+namespace {
 
 void KIVO_CALL ignore(int, unsigned int) {}
 

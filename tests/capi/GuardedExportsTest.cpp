@@ -1,7 +1,7 @@
 // What every guarded export shares, seen as a host sees it through kivo.dll:
 // the per-thread last error, the quiet failure of invalid handles and the
 // form of returned texts.
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,54 +10,9 @@
 #include <thread>
 #include <vector>
 
+using namespace kivo::test;
+
 namespace {
-
-// A text an export returned, freed when the holder goes.
-class Text {
-public:
-    explicit Text(wchar_t* text) : m_text(text) {}
-    ~Text() { KIVO_freeWideString(m_text); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-
-    bool isNull() const { return m_text == nullptr; }
-    // "(null)" for a null text, so that comparisons tell it from an empty one.
-    std::wstring str() const { return m_text ? std::wstring(m_text) : std::wstring(L"(null)"); }
-
-private:
-    wchar_t* m_text;
-};
-
-// A handle an export returned, released when the holder goes.
-class Handle {
-public:
-    explicit Handle(KIVO_HANDLE handle) : m_handle(handle) {}
-    ~Handle() { KIVO_IBase_Release(m_handle); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    KIVO_HANDLE get() const { return m_handle; }
-    // The text of a string handle; "(null)" when the export gives none.
-    std::wstring text() const {
-        const wchar_t* text = KIVO_getString(m_handle);
-        return text ? std::wstring(text) : std::wstring(L"(null)");
-    }
-
-private:
-    KIVO_HANDLE m_handle;
-};
-
-// The calling thread's last error as two texts.
-struct LastError {
-    LastError() : message(KIVO_GetLastErrorMessage()), type(KIVO_GetLastErrorType()) {}
-    bool none() const { return message.isNull() && type.isNull(); }
-    Text message;
-    Text type;
-};
-
-bool hasNoLastError() {
-    return LastError().none();
-}
 
 const wchar_t* const kBadPort = L"x://h:8x/";
 const wchar_t* const kParseErrorMessage = L"Error parsing integer.";

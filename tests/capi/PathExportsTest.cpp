@@ -1,28 +1,12 @@
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using namespace kivo::test;
+
 namespace {
-
-const std::wstring kNull = L"(null)";
-
-// The text an export returned, freed; kNull for a null result.
-std::wstring takeText(wchar_t* text) {
-    std::wstring copy = text ? std::wstring(text) : kNull;
-    KIVO_freeWideString(text);
-    return copy;
-}
-
-bool hasNoLastError() {
-    wchar_t* message = KIVO_GetLastErrorMessage();
-    wchar_t* type = KIVO_GetLastErrorType();
-    bool none = message == nullptr && type == nullptr;
-    KIVO_freeWideString(message);
-    KIVO_freeWideString(type);
-    return none;
-}
 
 typedef wchar_t*(KIVO_CALL* TextExport)(const wchar_t*);
 typedef KIVO_BOOL(KIVO_CALL* BoolExport)(const wchar_t*);
@@ -56,7 +40,7 @@ const BoolRow kBoolExports[] = {
 };
 
 std::wstring expected(const wchar_t* text) {
-    return text ? std::wstring(text) : kNull;
+    return text ? std::wstring(text) : std::wstring(kNullText);
 }
 
 std::wstring longPathMessage(const std::wstring& path) {
@@ -130,7 +114,7 @@ TEST(PathExports, TellChildrenOfAFolder) {
 
 TEST(PathExports, LongPathWithoutDriveOrServerFailsWithNullAndTheLongPathMessage) {
     std::wstring folder(240, L'a');
-    EXPECT_EQ(kNull, takeText(KIVO_UriToNativePath((L"file:///" + folder).c_str())));
+    EXPECT_EQ(kNullText, takeText(KIVO_UriToNativePath((L"file:///" + folder).c_str())));
     EXPECT_EQ(longPathMessage(folder), takeText(KIVO_GetLastErrorMessage()));
     EXPECT_EQ(L"Error", takeText(KIVO_GetLastErrorType()));
 
@@ -150,7 +134,7 @@ TEST(PathExports, FailuresGiveTheRowsFailureResultAndTheLastError) {
     EXPECT_EQ(badPort, takeText(KIVO_GetParentFolderUri(badPort)));
     EXPECT_EQ(L"", takeText(KIVO_GetScheme(badPort)));
     EXPECT_EQ(L"Parse error", takeText(KIVO_GetLastErrorType()));
-    EXPECT_EQ(kNull, takeText(KIVO_UriToNativePath(badPort)));
+    EXPECT_EQ(kNullText, takeText(KIVO_UriToNativePath(badPort)));
     EXPECT_EQ(0, KIVO_HasFilename(badPort));
     EXPECT_EQ(0, KIVO_IPATHES_IsChildOf(badPort, L"file:///"));
     EXPECT_EQ(L"Parse error", takeText(KIVO_GetLastErrorType()));

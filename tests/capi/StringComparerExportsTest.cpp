@@ -1,19 +1,12 @@
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
+using namespace kivo::test;
 
-bool hasNoLastError() {
-    wchar_t* message = KIVO_GetLastErrorMessage();
-    wchar_t* type = KIVO_GetLastErrorType();
-    bool none = message == nullptr && type == nullptr;
-    KIVO_freeWideString(message);
-    KIVO_freeWideString(type);
-    return none;
-}
+namespace {
 
 int sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
@@ -87,9 +80,8 @@ TEST_F(StringComparerExports, NullTextsAndInvalidHandlesGiveZeroWithoutALastErro
 }
 
 TEST(StringComparerExportsHandles, HandleOfAnotherKindOfObjectGivesZeroWithoutALastError) {
-    KIVO_HANDLE block = KIVO_MemoryBlock_create();
-    ASSERT_NE(nullptr, block);
-    EXPECT_EQ(0, KIVO_StringComparer_Compare(block, L"file9", L"file10"));
+    Handle block(KIVO_MemoryBlock_create());
+    ASSERT_NE(nullptr, block.get());
+    EXPECT_EQ(0, KIVO_StringComparer_Compare(block.get(), L"file9", L"file10"));
     EXPECT_TRUE(hasNoLastError());
-    KIVO_IBase_Release(block);
 }
