@@ -2,6 +2,7 @@
 #include "kivo/CConstMultiEnum.h"
 #include "kivo/CEmptyEnum.h"
 #include "kivo/CEndOfEnumError.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
 #include "kivo/CMultiEnum.h"
 #include "kivo/CountedTestObject.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -211,6 +213,33 @@ TEST_F(EnumTest, AddingAPartAfterTheFirstCallIsRefused) {
                       .find("): No more sub enums can be added to a multi enum after one of its IConstEnum "
                             "methods has been called.."));
     }
+}
+
+TEST_F(EnumTest, ANullPartIsRefusedNamingTheMultiEnumThatGotIt) {
+    P<CMultiEnum> multi = make<CMultiEnum>();
+    P<CConstMultiEnum> constMulti = make<CConstMultiEnum>();
+    struct Case {
+        std::function<void()> add;
+        const char* method;
+        const char* object;
+    };
+    const Case cases[] = {
+        {[&] { multi->addEnum(nullptr); }, "'CMultiEnum::addEnum'", "object: kivo::CMultiEnum"},
+        {[&] { constMulti->addEnum(nullptr); }, "'CConstMultiEnum::addEnum'", "object: kivo::CConstMultiEnum"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.add();
+            ADD_FAILURE() << c.method;
+        } catch (const CInvalidArgError& error) {
+            std::string message = text(error.getMessage());
+            EXPECT_NE(std::string::npos, message.find(c.method)) << message;
+            EXPECT_NE(std::string::npos, message.find(c.object)) << message;
+            EXPECT_NE(std::string::npos, message.find("no sub enumeration")) << message;
+        }
+    }
+    EXPECT_EQ(0, multi->getCount());
+    EXPECT_EQ(0, constMulti->getCount());
 }
 
 TEST_F(EnumTest, ResettingAMultiEnumDoesNotResetItsParts) {
