@@ -28,6 +28,19 @@ wchar_t* orCopyOf(wchar_t* result, const wchar_t* input) noexcept {
     }
 }
 
+// The frame of the part getters: null for a null text; of the parsed URI the
+// text that part gives when has finds the part, else a copy of the input; a
+// copy of the input on failure.
+template <class Has, class Part>
+wchar_t* partOrCopy(const wchar_t* uri, Has has, Part part) noexcept {
+    return orCopyOf(guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
+        if (!uri)
+            return nullptr;
+        P<CURI> parsed = parse(uri);
+        return toText(has(*parsed) ? part(*parsed) : textOf(uri));
+    }), uri);
+}
+
 // A new empty text; null only when even that cannot be made.
 wchar_t* emptyText() noexcept {
     try {
@@ -42,43 +55,25 @@ wchar_t* emptyText() noexcept {
 extern "C" {
 
 KIVO_API wchar_t* KIVO_CALL KIVO_GetFileExtension(const wchar_t* uri) {
-    return orCopyOf(guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
-        if (!uri)
-            return nullptr;
-        P<CURI> parsed = parse(uri);
-        return parsed->hasFileExtension() ? toText(parsed->getFileExtension()) : toText(textOf(uri));
-    }), uri);
+    return partOrCopy(uri, [](const CURI& parsed) { return parsed.hasFileExtension(); },
+                      [](const CURI& parsed) { return parsed.getFileExtension(); });
 }
 
 KIVO_API wchar_t* KIVO_CALL KIVO_GetFilename(const wchar_t* uri) {
-    return orCopyOf(guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
-        if (!uri)
-            return nullptr;
-        P<CURI> parsed = parse(uri);
-        return parsed->hasFilename() ? toText(parsed->getFilename()) : toText(textOf(uri));
-    }), uri);
+    return partOrCopy(uri, [](const CURI& parsed) { return parsed.hasFilename(); },
+                      [](const CURI& parsed) { return parsed.getFilename(); });
 }
 
 KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolder(const wchar_t* uri) {
-    return orCopyOf(guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
-        if (!uri)
-            return nullptr;
-        P<CURI> parsed = parse(uri);
-        if (!parsed->hasParentFolder())
-            return toText(textOf(uri));
-        return toText(uriToNativePath(parsed->getParentFolderURI().get(), false));
-    }), uri);
+    return partOrCopy(uri, [](const CURI& parsed) { return parsed.hasParentFolder(); },
+                      [](const CURI& parsed) {
+                          return uriToNativePath(parsed.getParentFolderURI().get(), false);
+                      });
 }
 
 KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolderUri(const wchar_t* uri) {
-    return orCopyOf(guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
-        if (!uri)
-            return nullptr;
-        P<CURI> parsed = parse(uri);
-        if (!parsed->hasParentFolder())
-            return toText(textOf(uri));
-        return toText(parsed->getParentFolderURI()->toString());
-    }), uri);
+    return partOrCopy(uri, [](const CURI& parsed) { return parsed.hasParentFolder(); },
+                      [](const CURI& parsed) { return parsed.getParentFolderURI()->toString(); });
 }
 
 KIVO_API wchar_t* KIVO_CALL KIVO_GetScheme(const wchar_t* uri) {
