@@ -5,6 +5,7 @@
 #include "kivo/CStringTokenizerEnum.h"
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/CWCharString.h"
+#include "kivo/HexText.h"
 #include "kivo/ICharEncoding.h"
 
 #include <cstdint>
@@ -25,16 +26,6 @@ const char kHexDigits[] = "0123456789ABCDEF";
 bool isHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-int hexValue(uint32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
-}
 
 // Characters as the string objects count them: a surrogate pair is one, a
 // lone surrogate none (readers skip it).
@@ -183,8 +174,8 @@ int wideLength(const String& text) {
 int decodeByteAt(const WideText& text, int i) {
     if (text.at(i) != '%')
         return -1;
-    int high = hexValue(text.at(i + 1));
-    int low = hexValue(text.at(i + 2));
+    int high = hexDigitValue(text.at(i + 1));
+    int low = hexDigitValue(text.at(i + 2));
     if (high < 0 || low < 0)
         return -1;
     return high * 16 + low;
