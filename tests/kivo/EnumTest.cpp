@@ -5,6 +5,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
 #include "kivo/CMultiEnum.h"
+#include "kivo/CountedObjectsFixture.h"
 #include "kivo/CountedTestObject.h"
 #include "kivo/NextString.h"
 #include "kivo/String.h"
@@ -35,22 +36,7 @@ public:
     P<IBase> nextMutable() override { throw CInvalidObjectStateError("broken part", this); }
 };
 
-class EnumTest : public ::testing::Test {
-protected:
-    P<IArray> arrayOf(const std::string& letters) {
-        P<IArray> array = createArray();
-        for (char letter : letters) {
-            P<CCountedObject>& slot = objects[letter];
-            if (!slot)
-                slot = counted(std::string(1, letter), &log);
-            array->add(slot);
-        }
-        return array;
-    }
-
-    DestructionLog log;
-    std::map<char, P<CCountedObject>> objects;
-};
+class EnumTest : public CountedObjectsFixture {};
 
 } // namespace
 
