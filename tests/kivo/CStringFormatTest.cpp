@@ -12,11 +12,11 @@
 
 using kivo::CStringFormat;
 using kivo::String;
+using kivo::test::wideText;
 
 namespace {
 
 using Pushes = std::function<void(CStringFormat&)>;
-using kivo::test::wideText;
 
 std::wstring formatted(const wchar_t* format, const Pushes& pushes) {
     CStringFormat formatter{String(format)};
