@@ -126,14 +126,11 @@ bool CCharReader::refill() {
     return true;
 }
 
-bool CCharReader::next(uint32_t& codePoint) {
-    ++m_index;
-    if (m_index >= m_count) {
-        if (!refill()) {
-            if (m_forward && m_total == -1)
-                m_total = m_nextIndex;
-            return false;
-        }
+bool CCharReader::nextAfterRefill(uint32_t& codePoint) {
+    if (!refill()) {
+        if (m_forward && m_total == -1)
+            m_total = m_nextIndex;
+        return false;
     }
     codePoint = m_codePoints[m_index];
     return true;

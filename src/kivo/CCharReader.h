@@ -33,8 +33,15 @@ public:
     CCharReader(const unsigned char* data, int32_t byteLength, const ICharEncoding* encoding,
                 int32_t total);
 
-    // The next code point in the reading direction; false at the end.
-    bool next(uint32_t& codePoint);
+    // The next code point in the reading direction; false at the end. Inline
+    // while the buffer lasts, so that loops over text call out once per refill.
+    bool next(uint32_t& codePoint) {
+        if (++m_index < m_count) {
+            codePoint = m_codePoints[m_index];
+            return true;
+        }
+        return nextAfterRefill(codePoint);
+    }
     // Position of the code point last read; {-1,-1} when the buffer is exhausted.
     StringPosition getPosition() const;
     // The next read yields the character at position (reading forwards), or the
@@ -55,6 +62,7 @@ private:
     void init(const unsigned char* data, int32_t byteLength, const ICharEncoding* encoding,
               StringPosition origin, int32_t total);
     bool refill();
+    bool nextAfterRefill(uint32_t& codePoint);
     // Character index of the first buffer entry.
     int32_t firstIndex() const;
 

@@ -111,6 +111,37 @@ int32_t CUTF16CharEncoding::decodeNextChar(uint32_t& codePoint, const unsigned c
     return start == -1 ? -1 : decodeChar(codePoint, data, byteLength, start);
 }
 
+int32_t CUTF16CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, int32_t& count,
+                                        const unsigned char* data, int32_t byteLength,
+                                        int32_t position, int32_t* starts) const {
+    count = 0;
+    while (count < maximum) {
+        // As in the general form, units skipped before a character belong to it.
+        if (starts)
+            starts[count] = position;
+        if (position >= 0 && position + 2 <= byteLength) {
+            uint32_t unit = unitAt(data, position);
+            if (!isSurrogate(unit)) {
+                codePoints[count++] = unit;
+                position += 2;
+                continue;
+            }
+        }
+        int32_t at = position < 0 ? 0 : position;
+        int32_t size = -1;
+        for (; at + 2 <= byteLength; at += 2) {
+            size = charSizeAt(data, byteLength, at);
+            if (size != -1)
+                break;
+        }
+        if (size == -1)
+            break;
+        codePoints[count++] = decodeAt(data, at, size);
+        position = at + size;
+    }
+    return position;
+}
+
 int32_t CUTF16CharEncoding::getPreviousCharStart(const unsigned char* data, int32_t byteLength,
                                                  int32_t position) const {
     if (position > byteLength)

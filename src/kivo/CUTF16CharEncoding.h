@@ -30,6 +30,10 @@ public:
                              int32_t position) const override;
     int32_t decodePreviousChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
                                int32_t position) const override;
+    // Decodes without a call per character.
+    int32_t decodeChars(uint32_t* codePoints, int32_t maximum, int32_t& count,
+                        const unsigned char* data, int32_t byteLength, int32_t position,
+                        int32_t* starts) const override;
 };
 
 template <class I> P<I> createGlobalInstance();

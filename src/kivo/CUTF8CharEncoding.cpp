@@ -129,8 +129,10 @@ int32_t CUTF8CharEncoding::decodeChar(uint32_t& codePoint, const unsigned char* 
     return utf8DecodeChar(codePoint, data, byteLength, position);
 }
 
-int32_t CUTF8CharEncoding::decodeNextChar(uint32_t& codePoint, const unsigned char* data,
-                                          int32_t byteLength, int32_t position) const {
+namespace {
+
+int32_t utf8DecodeNextChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
+                           int32_t position) {
     if (position < 0)
         position = 0;
     for (; position < byteLength; ++position) {
@@ -139,6 +141,56 @@ int32_t CUTF8CharEncoding::decodeNextChar(uint32_t& codePoint, const unsigned ch
             return next;
     }
     return -1;
+}
+
+} // namespace
+
+int32_t CUTF8CharEncoding::decodeNextChar(uint32_t& codePoint, const unsigned char* data,
+                                          int32_t byteLength, int32_t position) const {
+    return utf8DecodeNextChar(codePoint, data, byteLength, position);
+}
+
+int32_t CUTF8CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, int32_t& count,
+                                       const unsigned char* data, int32_t byteLength,
+                                       int32_t position, int32_t* starts) const {
+    count = 0;
+    while (count < maximum) {
+        // As in the general form, bytes skipped before a character belong to it.
+        if (starts)
+            starts[count] = position;
+        if (position >= 0 && position < byteLength) {
+            // Well-formed one- to three-byte sequences without a call; the
+            // rest, and anything malformed, through the general decoder.
+            const unsigned char lead = data[position];
+            if (lead < 0x80) {
+                codePoints[count++] = lead;
+                ++position;
+                continue;
+            }
+            if (lead >= 0xC2 && lead < 0xE0 && position + 1 < byteLength &&
+                (data[position + 1] & 0xC0) == 0x80) {
+                codePoints[count++] = (lead & 0x1Fu) << 6 | (data[position + 1] & 0x3Fu);
+                position += 2;
+                continue;
+            }
+            if (lead >= 0xE0 && lead < 0xF0 && position + 2 < byteLength &&
+                (data[position + 1] & 0xC0) == 0x80 && (data[position + 2] & 0xC0) == 0x80) {
+                uint32_t value = (lead & 0x0Fu) << 12 | (data[position + 1] & 0x3Fu) << 6 |
+                                 (data[position + 2] & 0x3Fu);
+                if (value >= 0x800) {
+                    codePoints[count++] = value;
+                    position += 3;
+                    continue;
+                }
+            }
+        }
+        int32_t next = utf8DecodeNextChar(codePoints[count], data, byteLength, position);
+        if (next == -1)
+            break;
+        ++count;
+        position = next;
+    }
+    return position;
 }
 
 int32_t CUTF8CharEncoding::getPreviousCharStart(const unsigned char* data, int32_t byteLength,
