@@ -29,7 +29,10 @@ public:
         return holdsUnit(byteLength, position) ? Width : -1;
     }
 
+    // A negative start counts from the first byte, as in every other encoding.
     int32_t countChars(const unsigned char*, int32_t byteLength, int32_t position) const override {
+        if (position < 0)
+            position = 0;
         return position < byteLength ? (byteLength - position) / Width : 0;
     }
 

@@ -283,6 +283,7 @@ TEST(CharEncodingTest, FixedWidthEncodingsStepByWholeUnits) {
         EXPECT_EQ(2, e.countChars(data, length, w));
         EXPECT_EQ(0, e.countChars(data, length, length));
         EXPECT_EQ(0, e.countChars(data, length, length + w));
+        EXPECT_EQ(3, e.countChars(data, length, -1));  // a negative start counts from 0
 
         EXPECT_EQ(0, e.getCharOffset(data, length, 0));
         EXPECT_EQ(2 * w, e.getCharOffset(data, length, 2));
