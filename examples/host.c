@@ -19,6 +19,17 @@ static void printLastError(const char* what) {
     KIVO_freeWideString(type);
 }
 
+/* Prints the text of a string handle, then releases the handle. */
+static void printText(const char* name, KIVO_HANDLE text) {
+    const wchar_t* value = KIVO_getString(text);
+    printf("  %-10s %ls\n", name, value ? value : L"(none)");
+    KIVO_IBase_Release(text);
+}
+
+static const char* order(int comparison) {
+    return comparison < 0 ? "before" : comparison > 0 ? "after" : "the same as";
+}
+
 int main(void) {
     printf("kivo example host\n");
 
@@ -33,12 +44,52 @@ int main(void) {
     if (KIVO_MemoryBlock_getData(block, copy))
         printf("copied back: \"%s\"\n", copy);
 
+    /* URIs: parse a text and read its parts, each as a string handle. */
+    KIVO_HANDLE uri = KIVO_IURI_CreateUri2(L"file:///C:/Photos/beach%20day.jpg#preview");
+    printf("parts of file:///C:/Photos/beach%%20day.jpg#preview:\n");
+    printText("scheme", KIVO_IURI_getScheme(uri));
+    printText("path", KIVO_IURI_getPath(uri));
+    printText("file name", KIVO_IURI_getFilename(uri));
+    printText("extension", KIVO_IURI_getFileExtension(uri));
+    printText("fragment", KIVO_IURI_getFragment(uri));
+
+    /* A relative reference resolved against a base into a new URI. */
+    KIVO_HANDLE base = KIVO_IURI_CreateUri2(L"http://example.com/docs/guide/index.html");
+    KIVO_HANDLE reference = KIVO_IURI_CreateUri2(L"../images/logo.png");
+    KIVO_HANDLE resolved = KIVO_IURI_CreateUri3(base, reference);
+    printf("../images/logo.png against http://example.com/docs/guide/index.html:\n");
+    printText("resolved", KIVO_IURI_toString(resolved));
+
+    /* Native paths and "file" URIs; these results are returned texts. */
+    wchar_t* fileUri = KIVO_NativePathToUri(L"C:\\Users\\Public\\My Music\\song.mp3");
+    wchar_t* path = KIVO_UriToNativePath(fileUri);
+    printf("native path to URI: %ls\n", fileUri);
+    printf("and back:           %ls\n", path);
+    KIVO_freeWideString(fileUri);
+    KIVO_freeWideString(path);
+
+    /* Plain and natural order (kinds 0 and 2). */
+    KIVO_HANDLE plain = KIVO_StringComparer_CreateComparer(0);
+    KIVO_HANDLE natural = KIVO_StringComparer_CreateComparer(2);
+    printf("\"file9\" sorts %s \"file10\" in plain order, %s it in natural order\n",
+           order(KIVO_StringComparer_Compare(plain, L"file9", L"file10")),
+           order(KIVO_StringComparer_Compare(natural, L"file9", L"file10")));
+
     /* Failures: each call leaves the thread's last error, never an exception. */
     KIVO_MemoryBlock_getData(block, NULL);
     printLastError("copying into a NULL buffer");
+    KIVO_HANDLE badPort = KIVO_IURI_CreateUri2(L"http://example.com:80x/");
+    printLastError("parsing a port that is no number");
+    KIVO_IBase_Release(badPort); /* NULL here, which Release ignores */
     KIVO_MemoryBlock_getSize(NULL);
     printLastError("size of a NULL handle");
 
+    KIVO_IBase_Release(natural);
+    KIVO_IBase_Release(plain);
+    KIVO_IBase_Release(resolved);
+    KIVO_IBase_Release(reference);
+    KIVO_IBase_Release(base);
+    KIVO_IBase_Release(uri);
     KIVO_IBase_Release(block);
 
     /* Services are created on first use; the host tears them down at the end. */

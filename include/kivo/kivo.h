@@ -68,6 +68,110 @@ KIVO_API void* KIVO_CALL KIVO_MemoryBlock_getRawData(KIVO_HANDLE block);
 /* The block's size in bytes; 0 on failure or for an invalid handle. */
 KIVO_API int KIVO_CALL KIVO_MemoryBlock_getSize(KIVO_HANDLE block);
 
+/* ---- Allocation tracker ---------------------------------------------------- */
+
+/* Told the byte count of each large block (an image's pixels) that the library
+   allocates or releases, with the host's user value; never two at a time. */
+typedef void (KIVO_CALL *KIVO_ALLOCATION_CALLBACK)(int bytes, unsigned int userValue);
+
+/* Replaces the host's callbacks (a NULL callback removes them); 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_AllocationTracker_Init(KIVO_ALLOCATION_CALLBACK allocationCallback,
+                                                         KIVO_ALLOCATION_CALLBACK releaseCallback,
+                                                         unsigned int userValue);
+
+/* ---- String comparers ------------------------------------------------------ */
+/* Kinds: 0 plain order, 1 plain ignoring case, 2 natural order (file9 before
+   file10), 3 natural ignoring case. Release the comparer with KIVO_IBase_Release. */
+
+/* New comparer handle; NULL for any other kind (no last error) or on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_StringComparer_CreateComparer(int kind);
+/* Negative, 0 or positive as first orders before, with or after second; 0 on failure, an invalid handle or a NULL text. */
+KIVO_API int KIVO_CALL KIVO_StringComparer_Compare(KIVO_HANDLE comparer, const wchar_t* first,
+                                                   const wchar_t* second);
+
+/* ---- Paths --------------------------------------------------------------- */
+/* Each text result is new and freed with KIVO_freeWideString. A copy of the
+   input or an empty text is no failure by itself: the last error tells. */
+
+/* New text: the file extension with its "." (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetFileExtension(const wchar_t* uri);
+/* New text: the file name (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetFilename(const wchar_t* uri);
+/* New text: the native path of the parent folder (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolder(const wchar_t* uri);
+/* New text: the parent folder's URI (copy of uri without one); NULL for NULL; copy of uri on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetParentFolderUri(const wchar_t* uri);
+/* New text: the scheme, empty for a relative URI or NULL; empty text on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_GetScheme(const wchar_t* uri);
+/* 1 when the URI has a file extension; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasFileExtension(const wchar_t* uri);
+/* 1 when the URI has a file name; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasFilename(const wchar_t* uri);
+/* 1 when the URI has a parent folder; 0 when not, for NULL or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_HasParentFolder(const wchar_t* uri);
+/* 1 when child is parent or lies inside the folder URI parent; 0 when not or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IPATHES_IsChildOf(const wchar_t* child, const wchar_t* parent);
+/* New text: the URI of a native path; NULL for NULL or an empty path and on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_NativePathToUri(const wchar_t* path);
+/* New text: the native path of a "file" or relative URI, empty for others; NULL for NULL and on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_UriToNativePath(const wchar_t* uri);
+
+/* ---- URIs ---------------------------------------------------------------- */
+/* Every text result is a new string handle (read with KIVO_getString, released
+   with KIVO_IBase_Release); an absent part gives a handle with an empty text.
+   Invalid handles and the NULL texts named below fail without a last error. */
+
+/* New handle of an empty URI; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_CreateUri(void);
+/* New handle of the parsed text; NULL on failure (a port that is no number from 0 to 65535). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_CreateUri2(const wchar_t* text);
+/* New handle of a copy of relative resolved against base; both stay unchanged; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_CreateUri3(KIVO_HANDLE base, KIVO_HANDLE relative);
+/* New handle composed from unescaped parts; scheme and path must not be NULL, a NULL
+   for another part leaves it out; NULL on failure (a port that is no number from 0 to 65535). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_CreateUri4(const wchar_t* scheme, const wchar_t* path,
+                                                    const wchar_t* host, const wchar_t* port,
+                                                    const wchar_t* userInfo, const wchar_t* query,
+                                                    const wchar_t* fragment);
+/* String handles of the URI's parts; NULL on failure or for an invalid handle. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getScheme(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getPath(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getEscapedPath(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getFilename(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getEscapedFilename(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getItemname(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getFileExtension(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getEscapedFileExtension(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getFragment(KIVO_HANDLE uri);
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getEscapedFragment(KIVO_HANDLE uri);
+/* String handle of the URI text; NULL on failure or for an invalid handle. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_toString(KIVO_HANDLE uri);
+/* New handle of the URI itself when it is a folder, else of its parent folder; the
+   handle holds no object (KIVO_ImageObject_IsValid 0) when there is neither; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getFolderURI(KIVO_HANDLE uri);
+/* New handle of the parent folder's URI, holding no object when there is none; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IURI_getParentFolderURI(KIVO_HANDLE uri);
+/* Tests of the URI: 1 or 0; 0 on failure, for an invalid handle and for a NULL text. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasScheme(KIVO_HANDLE uri);
+/* Compared without regard to case. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasScheme2(KIVO_HANDLE uri, const wchar_t* scheme);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasFilename(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasItemname(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasFileExtension(KIVO_HANDLE uri);
+/* The extension with its dot (".xml"), without regard to case. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasFileExtension2(KIVO_HANDLE uri, const wchar_t* extension);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_hasParentFolder(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isEmpty(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isRelative(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isHierarchical(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isFolder(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isRoot(KIVO_HANDLE uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IURI_isRootFolder(KIVO_HANDLE uri);
+/* Resolves the URI against base, in place; base stays unchanged. */
+KIVO_API void KIVO_CALL KIVO_IURI_makeAbsolute(KIVO_HANDLE uri, KIVO_HANDLE base);
+/* Rewrites the URI relative to base, in place, when it can be. */
+KIVO_API void KIVO_CALL KIVO_IURI_makeRelative(KIVO_HANDLE uri, KIVO_HANDLE base);
+
 #ifdef __cplusplus
 }
 #endif

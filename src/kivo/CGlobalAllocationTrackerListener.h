@@ -1,6 +1,7 @@
 // The host's allocation listener: hands each notice to one of two stdcall
 // callbacks of the host, with the host's user value. Calls into the host are
-// serialised, so its callbacks never run at the same time.
+// serialised, so its callbacks never run at the same time. One listener at a
+// time is installed, as a frail entry of the global allocation tracker.
 #pragma once
 
 #include "kivo/CMutexHolder.h"
@@ -16,6 +17,11 @@ public:
 
     CGlobalAllocationTrackerListener(Callback allocationCallback, Callback releaseCallback,
                                      uint32_t userValue);
+
+    // Removes the installed listener from the tracker it joined; with both
+    // callbacks given, installs a new listener in the global tracker, else
+    // leaves none installed.
+    static void install(Callback allocationCallback, Callback releaseCallback, uint32_t userValue);
 
     void onAllocation(int32_t bytes) override;
     void onRelease(int32_t bytes) override;

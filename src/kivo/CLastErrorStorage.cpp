@@ -25,19 +25,22 @@ CThreadLocalStorageThreadId& getLastErrorStore() {
 namespace {
 
 // The store is keyed by thread id, and Windows hands the id of an ended
-// thread to new threads: only a thread that has set its last error may read
-// the store's item.
-thread_local bool t_hasSetLastError = false;
+// thread to new threads: only a thread whose own failure the store holds may
+// read its item. Clearing an error the thread never stored costs nothing,
+// which keeps every guarded call that succeeds cheap.
+thread_local bool t_storeHoldsOwnError = false;
 
 } // namespace
 
 void setLastError(CLastErrorStorage* error) {
-    t_hasSetLastError = true;
+    if (!error && !t_storeHoldsOwnError)
+        return;
     getLastErrorStore().set(error);
+    t_storeHoldsOwnError = error != nullptr;
 }
 
 CLastErrorStorage* getLastError() {
-    if (!t_hasSetLastError)
+    if (!t_storeHoldsOwnError)
         return nullptr;
     return cast<CLastErrorStorage>(getLastErrorStore().get());
 }

@@ -2,35 +2,20 @@
 // 0xFF are stored as "?".
 #pragma once
 
-#include "kivo/CCharEncoding.h"
 #include "kivo/P.h"
+#include "kivo/TFixedWidthCharEncoding.h"
 
 namespace kivo {
 
-class CLatin1CharEncoding : public CCharEncoding {
+class CLatin1CharEncoding : public TFixedWidthCharEncoding<CLatin1CharEncoding, 1> {
 public:
     uint32_t getId() const override { return kLatin1Id; }
     const char* getName() const override { return "Latin-1"; }
-    int32_t getMaxBytesPerChar() const override { return 1; }
-    int32_t encodeChar(uint32_t codePoint, unsigned char* buffer, int32_t capacity,
-                       int32_t position) const override;
-    int32_t getEncodedSize(uint32_t codePoint) const override;
-    int32_t getCharSize(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t countChars(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t getTerminatedLength(const unsigned char* data) const override;
-    int32_t getCharOffset(const unsigned char* data, int32_t byteLength, int32_t index) const override;
-    int32_t findCharStart(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t decodeChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                       int32_t position) const override;
-    int32_t decodeNextChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                           int32_t position) const override;
-    bool canDecodeBackwards() const override { return true; }
-    int32_t getPreviousCharStart(const unsigned char* data, int32_t byteLength,
-                                 int32_t position) const override;
-    int32_t decodeCharBefore(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                             int32_t position) const override;
-    int32_t decodePreviousChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                               int32_t position) const override;
+
+    static uint32_t readUnit(const unsigned char* bytes) { return bytes[0]; }
+    static void writeUnit(uint32_t codePoint, unsigned char* bytes) {
+        bytes[0] = codePoint > 0xFF ? '?' : static_cast<unsigned char>(codePoint);
+    }
 };
 
 template <class I> P<I> createGlobalInstance();

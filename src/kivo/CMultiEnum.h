@@ -3,40 +3,20 @@
 // next. Sub-enumerations can be added only until the first enumeration call.
 #pragma once
 
-#include "kivo/CObject.h"
-#include "kivo/IArray.h"
 #include "kivo/IEnum.h"
-#include "kivo/P.h"
-
-#include <cstdint>
+#include "kivo/TMultiEnum.h"
 
 namespace kivo {
 
-class CMultiEnum : public CObject, public virtual IEnum {
+class CMultiEnum : public TMultiEnum<IEnum> {
 public:
     CMultiEnum();
 
     // Raises CInvalidObjectStateError once reading has begun.
     void addEnum(IEnum* sub);
 
-    bool hasMore() override;
-    // The sum of the counts the sub-enumerations had when they were added;
-    // -1 once any of them was -1.
-    int32_t getCount() override;
     PC<IBase> next() override;
-    // Starts again from the first sub-enumeration without resetting the
-    // sub-enumerations themselves.
-    void reset() override;
     P<IBase> nextMutable() override;
-
-private:
-    void advance();
-
-    P<IArray> m_subEnums;
-    P<IEnum> m_current;
-    int32_t m_currentIndex;
-    int32_t m_totalCount;
-    bool m_locked;
 };
 
 } // namespace kivo

@@ -1,11 +1,11 @@
 #include "kivo/CURI.h"
 
 #include "kivo/CArray.h"
-#include "kivo/CCharacterTables.h"
 #include "kivo/CParseError.h"
 #include "kivo/CStringTokenizerEnum.h"
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/CWCharString.h"
+#include "kivo/HexText.h"
 #include "kivo/ICharEncoding.h"
 
 #include <cstdint>
@@ -27,16 +27,6 @@ bool isHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
-int hexValue(uint32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
-}
-
 // Characters as the string objects count them: a surrogate pair is one, a
 // lone surrogate none (readers skip it).
 int countChars(const wchar_t* data, int length) {
@@ -57,19 +47,7 @@ int countChars(const wchar_t* data, int length) {
 // else a converted copy. Components are cut from it as slices.
 class WideText {
 public:
-    explicit WideText(const String& text) {
-        const IString& string = *text;
-        if (string.hasEncoding(ICharEncoding::kUTF16Id)) {
-            const void* data = string.getData();
-            if ((reinterpret_cast<uintptr_t>(data) & 1) == 0) {
-                m_string = text;
-            } else {
-                // UTF-16 bytes at an odd address (from a byte buffer): copy to aligned units.
-                m_string = String::fromUTF16(data, string.getByteLength());
-            }
-        } else {
-            m_string = String::toWChar(text);
-        }
+    explicit WideText(const String& text) : m_string(unitsOf(text)) {
         m_data = static_cast<const wchar_t*>(m_string->getData());
         m_length = m_string->getByteLength() / 2;
     }
@@ -111,6 +89,17 @@ public:
     }
 
 private:
+    static String unitsOf(const String& text) {
+        const IString& string = *text;
+        if (!string.hasEncoding(ICharEncoding::kUTF16Id))
+            return String::toWChar(text);
+        const void* data = string.getData();
+        if ((reinterpret_cast<uintptr_t>(data) & 1) == 0)
+            return text;
+        // UTF-16 bytes at an odd address (from a byte buffer): copy to aligned units.
+        return String::fromUTF16(data, string.getByteLength());
+    }
+
     String m_string;
     const wchar_t* m_data;
     int m_length;
@@ -141,6 +130,16 @@ public:
         put(L'%');
         put(static_cast<wchar_t>(kHexDigits[byte >> 4]));
         put(static_cast<wchar_t>(kHexDigits[byte & 0xF]));
+    }
+
+    // A new string in the UTF-16 encoding of like, which it shares.
+    String take(const WideText& like) {
+        m_data[m_length] = 0;
+        wchar_t* data = m_data;
+        m_data = nullptr;
+        P<ICharEncoding> encoding = like.string()->getEncoding();
+        return String(P<IString>::takeOver(
+            new CString(data, 2 * m_length, -1, true, encoding.get(), CString::kAdopt)));
     }
 
     String take() {
@@ -175,8 +174,8 @@ int wideLength(const String& text) {
 int decodeByteAt(const WideText& text, int i) {
     if (text.at(i) != '%')
         return -1;
-    int high = hexValue(text.at(i + 1));
-    int low = hexValue(text.at(i + 2));
+    int high = hexDigitValue(text.at(i + 1));
+    int low = hexDigitValue(text.at(i + 2));
     if (high < 0 || low < 0)
         return -1;
     return high * 16 + low;
@@ -234,7 +233,7 @@ String unescapeFrom(const String& text, int minimum) {
             ++i;
         }
     }
-    return changed ? buffer.take() : text;
+    return changed ? buffer.take(wide) : text;
 }
 
 bool isUnreserved(uint32_t c) {
@@ -258,21 +257,9 @@ bool keptByEscape(uint32_t c, const wchar_t* allowed) {
     return false;
 }
 
-// An ASCII character's upper- and lower-case forms compare equal; others
-// through the case tables.
+// Whole-text equality through the lower-case table.
 bool equalsIgnoreCase(const String& a, const String& b) {
-    int length = a->getLength();
-    if (length != b->getLength())
-        return false;
-    StringPosition pa{0, 0};
-    StringPosition pb{0, 0};
-    for (int i = 0; i < length; ++i) {
-        uint32_t ca = a->nextChar(pa);
-        uint32_t cb = b->nextChar(pb);
-        if (ca != cb && CCharacterTables::toLower(ca) != CCharacterTables::toLower(cb))
-            return false;
-    }
-    return true;
+    return a->getLength() == b->getLength() && a->equalsIgnoreCase(*b);
 }
 
 bool equalsText(const String& text, const wchar_t* expected) {
@@ -285,12 +272,11 @@ bool endsWithSlash(const String& text) {
 
 // The port as a number: decimal digits only, 0 to 65535. A larger port is
 // refused rather than wrapped into another port.
-int32_t parsePortNumber(const String& port) {
-    WideText wide(port);
-    bool valid = wide.length() > 0;
+int32_t parsePortNumber(const wchar_t* units, int length) {
+    bool valid = length > 0;
     uint32_t value = 0;
-    for (int i = 0; valid && i < wide.length(); ++i) {
-        uint32_t c = wide.data()[i];
+    for (int i = 0; valid && i < length; ++i) {
+        uint32_t c = units[i];
         valid = c >= '0' && c <= '9';
         value = value * 10 + (c - '0');
         valid = valid && value <= 65535;
@@ -298,6 +284,11 @@ int32_t parsePortNumber(const String& port) {
     if (!valid)
         throw CParseError(String("Error parsing integer."));
     return static_cast<int32_t>(value);
+}
+
+int32_t parsePortNumber(const String& port) {
+    WideText wide(port);
+    return parsePortNumber(wide.data(), wide.length());
 }
 
 bool startsWithSlash(const String& text) {
@@ -316,11 +307,6 @@ std::vector<String> segmentsOf(const String& path) {
         segments.push_back(segment->isNull() ? String::fromWChar(L"") : segment);
     }
     return segments;
-}
-
-void clear(String& field) {
-    if (!field->isNull())
-        field = String(nullptr);
 }
 
 int findSegmentIn(const std::wstring& path, int from, const wchar_t* segment, int segmentLength) {
@@ -352,104 +338,168 @@ int unitOfChar(const WideText& text, int charIndex) {
     return unit;
 }
 
+// Where the user info, host and port lie in the units of an authority.
+struct AuthorityParts {
+    int userInfoEnd;  // -1: no user info
+    int hostBegin;
+    int hostEnd;
+    int portBegin;  // -1: no port; the port runs to the end
+};
+
+AuthorityParts splitAuthorityUnits(const wchar_t* units, int length) {
+    AuthorityParts parts{-1, 0, length, -1};
+    for (int i = 0; i < length; ++i) {
+        if (units[i] == L'@') {
+            parts.userInfoEnd = i;
+            parts.hostBegin = i + 1;
+            break;
+        }
+    }
+    int separator = -1;
+    for (int i = length - 1; i >= 0 && separator < 0; --i)
+        if (units[i] == L':' || units[i] == L']')
+            separator = i;
+    // A ":" inside the user info or inside a bracketed address is no port separator.
+    if (separator >= parts.hostBegin && units[separator] == L':') {
+        parts.hostEnd = separator;
+        parts.portBegin = separator + 1;
+    }
+    return parts;
+}
+
+// Where the name parts lie in the units of a path; -1 for an absent part.
+// The file name and the extension run to the end, the parent folder from the start.
+struct NameParts {
+    int filenameBegin;
+    int itemBegin;
+    int itemEnd;
+    int extensionBegin;
+    int parentEnd;
+};
+
+NameParts splitPathUnits(const wchar_t* units, int length) {
+    NameParts parts{-1, -1, -1, -1, -1};
+    auto lastSlashAtOrBefore = [units](int last) {
+        for (int i = last; i >= 0; --i)
+            if (units[i] == L'/')
+                return i;
+        return -1;
+    };
+    if (length == 0 || units[length - 1] != L'/') {
+        int slash = lastSlashAtOrBefore(length - 1);
+        parts.filenameBegin = parts.itemBegin = slash + 1;
+        parts.itemEnd = length;
+        for (int i = length - 1; i > slash; --i) {
+            if (units[i] == L'.') {
+                parts.extensionBegin = i;
+                break;
+            }
+        }
+        if (slash >= 0)
+            parts.parentEnd = slash + 1;
+    } else if (length > 1) {
+        int slash = lastSlashAtOrBefore(length - 2);
+        if (slash >= 0) {
+            parts.itemBegin = slash + 1;
+            parts.itemEnd = length - 1;
+            parts.parentEnd = slash + 1;
+        }
+    } else {
+        parts.parentEnd = 1;
+    }
+    return parts;
+}
+
+// The escaped field each unescaped field is decoded from; -1 for the fields
+// that stand in the URI text themselves.
+const int kPartner[] = {-1, -1, 1, -1, 3, -1, 5, -1, -1, -1, 9, -1, 11, -1, 13, -1, 15, -1, 17,
+                        -1, 19, -1, 21};
+
 } // namespace
 
 // --- construction
 
-CURI::CURI() : CURI(String(nullptr)) {}
+namespace {
+
+// The source as a CURI when it is one, not a subclass: then its accessors
+// answer exactly its state.
+const CURI* exactCURI(const IURI* uri) {
+    return typeid(*uri) == typeid(CURI) ? dynamic_cast<const CURI*>(uri) : nullptr;
+}
+
+} // namespace
+
+CURI::CURI() : CObject(), m_text(nullptr), m_textIsCurrent(false), m_portNumber(-1),
+               m_relative(true), m_hierarchical(true) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        m_fields[f] = nullptr;
+        m_spans[f] = Span{-1, -1};
+    }
+}
 
 CURI::CURI(const String& text)
-    : CObject(),
-      m_scheme(nullptr),
-      m_portNumber(-1),
-      m_relative(true),
+    : CObject(), m_text(text), m_textIsCurrent(false), m_portNumber(-1), m_relative(true),
       m_hierarchical(true) {
-    // One lookup of the null string; every other field shares it.
-    const String& null = m_scheme;
-    m_escapedSchemeSpecificPart = m_schemeSpecificPart = m_escapedAuthority = m_authority = null;
-    m_escapedUserInfo = m_userInfo = m_host = m_port = null;
-    m_escapedPath = m_path = m_escapedFilename = m_filename = null;
-    m_escapedItemname = m_itemname = m_escapedFileExtension = m_fileExtension = null;
-    m_escapedParentFolder = m_parentFolder = m_escapedQuery = m_query = null;
-    m_escapedFragment = m_fragment = null;
-    if (text->isNull())
-        return;
-    parse(unescapeNonASCII(String::toWChar(text)));
+    for (int f = 0; f < kFieldCount; ++f) {
+        m_fields[f] = nullptr;
+        m_spans[f] = Span{-1, -1};
+    }
+    if (!text->isNull())
+        parse(unescapeNonASCII(String::toWChar(text)));
 }
 
 CURI::CURI(const String& scheme, const String& path, const String& host, const String& port,
            const String& userInfo, const String& query, const String& fragment)
-    : CURI(String(nullptr)) {
-    m_scheme = scheme;
+    : CURI() {
     m_relative = scheme->isNull();
-    m_hierarchical = true;
+    if (!scheme->isNull())
+        set(kScheme, scheme);
     if (!userInfo->isNull())
-        m_escapedUserInfo = escape(userInfo, kUserInfoAllowed);
-    m_host = host;
-    m_port = port;
-    m_portNumber = port->isNull() ? -1 : parsePortNumber(port);
+        set(kEscapedUserInfo, escape(userInfo, kUserInfoAllowed));
+    if (!host->isNull())
+        set(kHost, host);
+    if (!port->isNull()) {
+        set(kPort, port);
+        m_portNumber = parsePortNumber(port);
+    }
 
-    if (!m_escapedUserInfo->isNull() || !m_host->isNull() || !m_port->isNull()) {
-        int length = (m_escapedUserInfo->isNull() ? 0 : wideLength(m_escapedUserInfo) + 1) +
-                     (m_host->isNull() ? 0 : wideLength(m_host)) +
-                     (m_port->isNull() ? 0 : wideLength(m_port) + 1);
+    if (!userInfo->isNull() || !host->isNull() || !port->isNull()) {
+        int length = (userInfo->isNull() ? 0 : wideLength(field(kEscapedUserInfo)) + 1) +
+                     (host->isNull() ? 0 : wideLength(host)) +
+                     (port->isNull() ? 0 : wideLength(port) + 1);
         WideBuffer authority(length);
-        if (!m_escapedUserInfo->isNull()) {
-            putText(authority, m_escapedUserInfo);
+        if (!userInfo->isNull()) {
+            putText(authority, field(kEscapedUserInfo));
             authority.put(L'@');
         }
-        if (!m_host->isNull())
-            putText(authority, m_host);
-        if (!m_port->isNull()) {
+        if (!host->isNull())
+            putText(authority, host);
+        if (!port->isNull()) {
             authority.put(L':');
-            putText(authority, m_port);
+            putText(authority, port);
         }
-        m_escapedAuthority = authority.take();
+        set(kEscapedAuthority, authority.take());
     }
 
     if (!path->isNull()) {
         String rooted = path;
         if (!host->isNull() && !path->startsWith(L"/"))
             rooted = String(path->prepend(L"/"));
-        m_escapedPath = escape(rooted, kPathAllowed);
-        removeDotSegments(m_escapedPath);
+        String escapedPath = escape(rooted, kPathAllowed);
+        removeDotSegments(escapedPath);
+        set(kEscapedPath, escapedPath);
         deriveEscapedNameParts();
     }
     if (!query->isNull())
-        m_escapedQuery = escape(query, kQueryAllowed);
+        set(kEscapedQuery, escape(query, kQueryAllowed));
     if (!fragment->isNull())
-        m_escapedFragment = escape(fragment, kQueryAllowed);
+        set(kEscapedFragment, escape(fragment, kQueryAllowed));
     rebuildSchemeSpecificPart();
 }
 
-CURI::CURI(const IURI* source)
-    : CObject(),
-      m_scheme(source->getScheme()),
-      m_escapedSchemeSpecificPart(source->getEscapedSchemeSpecificPart()),
-      m_schemeSpecificPart(source->getSchemeSpecificPart()),
-      m_escapedAuthority(source->getEscapedAuthority()),
-      m_authority(source->getAuthority()),
-      m_escapedUserInfo(source->getEscapedUserInfo()),
-      m_userInfo(source->getUserInfo()),
-      m_host(source->getHost()),
-      m_port(source->getPort()),
-      m_portNumber(source->getPortNumber()),
-      m_escapedPath(source->getEscapedPath()),
-      m_path(source->getPath()),
-      m_escapedFilename(source->getEscapedFilename()),
-      m_filename(source->getFilename()),
-      m_escapedItemname(source->getEscapedItemname()),
-      m_itemname(source->getItemname()),
-      m_escapedFileExtension(source->getEscapedFileExtension()),
-      m_fileExtension(source->getFileExtension()),
-      m_escapedParentFolder(source->getEscapedParentFolder()),
-      m_parentFolder(source->getParentFolder()),
-      m_escapedQuery(source->getEscapedQuery()),
-      m_query(source->getQuery()),
-      m_escapedFragment(source->getEscapedFragment()),
-      m_fragment(source->getFragment()),
-      m_relative(source->isRelative()),
-      m_hierarchical(source->isHierarchical()) {}
+CURI::CURI(const IURI* source) : CURI() {
+    copyFrom(source);
+}
 
 CURI::CURI(const CURI& other) : CURI(static_cast<const IURI*>(&other)) {}
 
@@ -457,7 +507,11 @@ CURI::CURI(const IURI* base, const IURI* uri) : CURI(uri) {
     makeAbsolute(base);
 }
 
-CURI::~CURI() {}
+CURI::~CURI() {
+    for (IString* made : m_fields)
+        if (made)
+            made->release();
+}
 
 P<CURI> CURI::create() {
     return make<CURI>();
@@ -496,215 +550,341 @@ P<CURI> CURI::createFromParts(std::nullptr_t, const String& path, const String& 
 }
 
 void CURI::copyFrom(const IURI* source) {
-    m_scheme = source->getScheme();
-    m_escapedSchemeSpecificPart = source->getEscapedSchemeSpecificPart();
-    m_schemeSpecificPart = source->getSchemeSpecificPart();
-    m_escapedAuthority = source->getEscapedAuthority();
-    m_authority = source->getAuthority();
-    m_escapedUserInfo = source->getEscapedUserInfo();
-    m_userInfo = source->getUserInfo();
-    m_host = source->getHost();
-    m_port = source->getPort();
+    if (const CURI* exact = exactCURI(source)) {
+        // Its accessors answer exactly its state: take the state over, pending fields included.
+        copyState(*exact);
+        return;
+    }
+    set(kScheme, source->getScheme());
+    set(kEscapedSchemeSpecificPart, source->getEscapedSchemeSpecificPart());
+    set(kSchemeSpecificPart, source->getSchemeSpecificPart());
+    set(kEscapedAuthority, source->getEscapedAuthority());
+    set(kAuthority, source->getAuthority());
+    set(kEscapedUserInfo, source->getEscapedUserInfo());
+    set(kUserInfo, source->getUserInfo());
+    set(kHost, source->getHost());
+    set(kPort, source->getPort());
     m_portNumber = source->getPortNumber();
-    m_escapedPath = source->getEscapedPath();
-    m_path = source->getPath();
-    m_escapedFilename = source->getEscapedFilename();
-    m_filename = source->getFilename();
-    m_escapedItemname = source->getEscapedItemname();
-    m_itemname = source->getItemname();
-    m_escapedFileExtension = source->getEscapedFileExtension();
-    m_fileExtension = source->getFileExtension();
-    m_escapedParentFolder = source->getEscapedParentFolder();
-    m_parentFolder = source->getParentFolder();
-    m_escapedQuery = source->getEscapedQuery();
-    m_query = source->getQuery();
-    m_escapedFragment = source->getEscapedFragment();
-    m_fragment = source->getFragment();
+    set(kEscapedPath, source->getEscapedPath());
+    set(kPath, source->getPath());
+    set(kEscapedFilename, source->getEscapedFilename());
+    set(kFilename, source->getFilename());
+    set(kEscapedItemname, source->getEscapedItemname());
+    set(kItemname, source->getItemname());
+    set(kEscapedFileExtension, source->getEscapedFileExtension());
+    set(kFileExtension, source->getFileExtension());
+    set(kEscapedParentFolder, source->getEscapedParentFolder());
+    set(kParentFolder, source->getParentFolder());
+    set(kEscapedQuery, source->getEscapedQuery());
+    set(kQuery, source->getQuery());
+    set(kEscapedFragment, source->getEscapedFragment());
+    set(kFragment, source->getFragment());
     m_relative = source->isRelative();
     m_hierarchical = source->isHierarchical();
+    for (Span& span : m_spans)
+        span = Span{-1, -1};
+    m_textIsCurrent = false;
+}
+
+void CURI::copyState(const CURI& source) {
+    if (&source == this)
+        return;
+    for (int f = 0; f < kFieldCount; ++f) {
+        IString* taken = __atomic_load_n(&source.m_fields[f], __ATOMIC_ACQUIRE);
+        if (taken)
+            taken->addRef();
+        IString* old = m_fields[f];
+        m_fields[f] = taken;
+        if (old)
+            old->release();
+        m_spans[f] = source.m_spans[f];
+    }
+    m_text = source.m_text;
+    m_textIsCurrent = source.m_textIsCurrent;
+    m_portNumber = source.m_portNumber;
+    m_relative = source.m_relative;
+    m_hierarchical = source.m_hierarchical;
 }
 
 CURI& CURI::operator=(const CURI& other) {
-    if (this != &other)
-        copyFrom(&other);
+    copyFrom(&other);
     return *this;
+}
+
+// --- field storage
+
+String CURI::field(Field which) const {
+    IString* made = __atomic_load_n(&m_fields[which], __ATOMIC_ACQUIRE);
+    if (!made)
+        made = makeField(which);
+    return String(P<IString>(made));
+}
+
+bool CURI::isPresent(Field which) const {
+    IString* made = __atomic_load_n(&m_fields[which], __ATOMIC_ACQUIRE);
+    if (made)
+        return !made->isNull();
+    if (kPartner[which] >= 0)
+        return isPresent(static_cast<Field>(kPartner[which]));
+    return m_spans[which].begin >= 0;
+}
+
+IString* CURI::makeField(Field which) const {
+    static_assert(sizeof(kPartner) / sizeof(kPartner[0]) == kFieldCount, "one partner per field");
+    String value = computeField(which);
+    IString* fresh = value.get();
+    fresh->addRef();
+    IString* expected = nullptr;
+    if (__atomic_compare_exchange_n(&m_fields[which], &expected, fresh, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
+        return fresh;
+    // Another thread made it first; both are equal, keep theirs.
+    fresh->release();
+    return expected;
+}
+
+String CURI::computeField(Field which) const {
+    if (kPartner[which] >= 0) {
+        String decoded = unescape(field(static_cast<Field>(kPartner[which])));
+        // As parsed: the decoded path holds no dot segments.
+        if (which == kPath)
+            removeDotSegments(decoded);
+        return decoded;
+    }
+    Span span = m_spans[which];
+    if (span.begin < 0)
+        return String(nullptr);
+    const wchar_t* units = static_cast<const wchar_t*>(m_text->getData());
+    if (span.begin == 0 && span.end == m_text->getByteLength() / 2)
+        return m_text;
+    return String(m_text->subString(StringPosition{countChars(units, span.begin), 2 * span.begin},
+                                    StringPosition{countChars(units, span.end), 2 * span.end}));
+}
+
+void CURI::set(Field which, const String& value) {
+    IString* fresh = value.get();
+    fresh->addRef();
+    IString* old = m_fields[which];
+    m_fields[which] = fresh;
+    m_spans[which] = Span{-1, -1};
+    if (old)
+        old->release();
+}
+
+void CURI::forget(Field which) {
+    IString* old = m_fields[which];
+    m_fields[which] = nullptr;
+    m_spans[which] = Span{-1, -1};
+    if (old)
+        old->release();
+}
+
+void CURI::settle() {
+    if (!m_textIsCurrent)
+        return;
+    for (int f = 0; f < kFieldCount; ++f)
+        if (kPartner[f] < 0 && !m_fields[f] && m_spans[f].begin >= 0)
+            makeField(static_cast<Field>(f));
+    for (Span& span : m_spans)
+        span = Span{-1, -1};
+    m_textIsCurrent = false;
 }
 
 // --- parsing
 
 void CURI::parse(const String& text) {
     WideText wide(text);
+    m_text = wide.string();
+    m_textIsCurrent = true;
     int colon = wide.findFirstOf(L":/?#", 0);
+    int sspBegin = 0;
     if (colon >= 0 && wide.at(colon) == L':') {
-        m_scheme = wide.slice(0, colon);
-        m_escapedSchemeSpecificPart = wide.slice(colon + 1, wide.length());
+        m_spans[kScheme] = Span{0, colon};
+        sspBegin = colon + 1;
         m_relative = false;
     } else {
-        m_escapedSchemeSpecificPart = wide.string();
         m_relative = true;
     }
-    parseSchemeSpecificPart(m_escapedSchemeSpecificPart);
-    deriveUnescapedParts();
-    if (!m_path->isNull()) {
-        removeDotSegments(m_path);
-        deriveEscapedNameParts();
-        deriveNameParts();
-    }
+    m_spans[kEscapedSchemeSpecificPart] = Span{sspBegin, wide.length()};
+    parseSchemeSpecificPart(sspBegin);
+    if (m_spans[kEscapedPath].begin >= 0)
+        spanNameParts();
 }
 
-void CURI::parseSchemeSpecificPart(const String& escapedSchemeSpecificPart) {
-    WideText ssp(escapedSchemeSpecificPart);
-    uint32_t first = ssp.at(0);
+void CURI::parseSchemeSpecificPart(int begin) {
+    WideText text(m_text);
+    int end = text.length();
+    uint32_t first = text.at(begin);
     if (first != L'/' && !m_relative) {
         // Opaque: no query or fragment is split off.
         m_hierarchical = false;
-        m_escapedPath = ssp.string();
+        m_spans[kEscapedPath] = Span{begin, end};
         return;
     }
     m_hierarchical = true;
-    int pos = 0;
+    int pos = begin;
     bool relativePath = false;
-    int end = ssp.length();
-    if (first == L'/' && ssp.at(1) == L'/') {
-        int authorityEnd = ssp.findFirstOf(L"/?#", 2);
+    if (first == L'/' && text.at(begin + 1) == L'/') {
+        int authorityEnd = text.findFirstOf(L"/?#", begin + 2);
         if (authorityEnd < 0)
             authorityEnd = end;
-        m_escapedAuthority = ssp.slice(2, authorityEnd);
-        parseAuthority(m_escapedAuthority);
+        m_spans[kEscapedAuthority] = Span{begin + 2, authorityEnd};
+        parseAuthority(begin + 2, authorityEnd);
         pos = authorityEnd;
     } else if (m_relative) {
         relativePath = first != L'/';
     }
-    if (ssp.at(pos) == L'/' || relativePath) {
-        int pathEnd = ssp.findFirstOf(L"?#", pos);
+    if (text.at(pos) == L'/' || relativePath) {
+        int pathEnd = text.findFirstOf(L"?#", pos);
         if (pathEnd < 0)
             pathEnd = end;
         // An empty path stays absent.
         if (pathEnd > pos)
-            m_escapedPath = ssp.slice(pos, pathEnd);
+            m_spans[kEscapedPath] = Span{pos, pathEnd};
         pos = pathEnd;
     }
-    if (pos < end && ssp.at(pos) == L'?') {
-        int queryEnd = ssp.find(L'#', pos + 1);
+    if (pos < end && text.at(pos) == L'?') {
+        int queryEnd = text.find(L'#', pos + 1);
         if (queryEnd < 0)
             queryEnd = end;
-        m_escapedQuery = ssp.slice(pos + 1, queryEnd);
+        m_spans[kEscapedQuery] = Span{pos + 1, queryEnd};
         pos = queryEnd;
     }
-    if (pos < end && ssp.at(pos) == L'#')
-        m_escapedFragment = ssp.slice(pos + 1, end);
+    if (pos < end && text.at(pos) == L'#')
+        m_spans[kEscapedFragment] = Span{pos + 1, end};
 }
+
+void CURI::parseAuthority(int begin, int end) {
+    const wchar_t* units = static_cast<const wchar_t*>(m_text->getData());
+    AuthorityParts parts = splitAuthorityUnits(units + begin, end - begin);
+    if (parts.userInfoEnd >= 0)
+        m_spans[kEscapedUserInfo] = Span{begin, begin + parts.userInfoEnd};
+    m_spans[kHost] = Span{begin + parts.hostBegin, begin + parts.hostEnd};
+    if (parts.portBegin >= 0) {
+        m_spans[kPort] = Span{begin + parts.portBegin, end};
+        m_portNumber = parsePortNumber(units + begin + parts.portBegin, end - begin - parts.portBegin);
+    }
+}
+
+void CURI::spanNameParts() {
+    const wchar_t* units = static_cast<const wchar_t*>(m_text->getData());
+    Span path = m_spans[kEscapedPath];
+    NameParts parts = splitPathUnits(units + path.begin, path.end - path.begin);
+    if (parts.filenameBegin >= 0)
+        m_spans[kEscapedFilename] = Span{path.begin + parts.filenameBegin, path.end};
+    if (parts.itemBegin >= 0)
+        m_spans[kEscapedItemname] = Span{path.begin + parts.itemBegin, path.begin + parts.itemEnd};
+    if (parts.extensionBegin >= 0)
+        m_spans[kEscapedFileExtension] = Span{path.begin + parts.extensionBegin, path.end};
+    if (parts.parentEnd >= 0)
+        m_spans[kEscapedParentFolder] = Span{path.begin, path.begin + parts.parentEnd};
+}
+
+// --- the same steps on made fields
 
 void CURI::parseAuthority(const String& escapedAuthority) {
     WideText authority(escapedAuthority);
-    int end = authority.length();
-    int start = 0;
-    int at = authority.find(L'@', 0);
-    if (at >= 0) {
-        m_escapedUserInfo = authority.slice(0, at);
-        start = at + 1;
+    AuthorityParts parts = splitAuthorityUnits(authority.data(), authority.length());
+    if (parts.userInfoEnd >= 0)
+        set(kEscapedUserInfo, authority.slice(0, parts.userInfoEnd));
+    set(kHost, authority.slice(parts.hostBegin, parts.hostEnd));
+    if (parts.portBegin >= 0) {
+        set(kPort, authority.slice(parts.portBegin, authority.length()));
+        m_portNumber = parsePortNumber(authority.data() + parts.portBegin,
+                                       authority.length() - parts.portBegin);
     }
-    int separator = -1;
-    for (int i = end - 1; i >= 0 && separator < 0; --i)
-        if (authority.at(i) == L':' || authority.at(i) == L']')
-            separator = i;
-    // A ":" inside the user info or inside a bracketed address is no port separator.
-    if (separator >= start && authority.at(separator) == L':') {
-        m_host = authority.slice(start, separator);
-        m_port = authority.slice(separator + 1, end);
-    } else {
-        m_host = authority.slice(start, end);
-    }
-    m_portNumber = m_port->isNull() ? -1 : parsePortNumber(m_port);
-}
-
-void CURI::deriveUnescapedParts() {
-    m_schemeSpecificPart = unescape(m_escapedSchemeSpecificPart);
-    m_authority = unescape(m_escapedAuthority);
-    m_userInfo = unescape(m_escapedUserInfo);
-    m_path = unescape(m_escapedPath);
-    deriveNameParts();
-    m_query = unescape(m_escapedQuery);
-    m_fragment = unescape(m_escapedFragment);
 }
 
 void CURI::deriveEscapedNameParts() {
-    clear(m_escapedFilename);
-    clear(m_escapedItemname);
-    clear(m_escapedFileExtension);
-    clear(m_escapedParentFolder);
-    if (m_escapedPath->isNull())
+    forget(kEscapedFilename);
+    forget(kEscapedItemname);
+    forget(kEscapedFileExtension);
+    forget(kEscapedParentFolder);
+    forget(kFilename);
+    forget(kItemname);
+    forget(kFileExtension);
+    forget(kParentFolder);
+    if (!isPresent(kEscapedPath))
         return;
-    WideText path(m_escapedPath);
-    int length = path.length();
-    int slash;
-    if (length == 0 || path.at(length - 1) != L'/') {
-        slash = path.findLast(L'/', length - 1);
-        m_escapedFilename = path.slice(slash + 1, length);
-        m_escapedItemname = m_escapedFilename;
-        int dot = path.findLast(L'.', length - 1);
-        if (dot > slash)
-            m_escapedFileExtension = path.slice(dot, length);
-        if (slash < 0)
-            return;
-    } else if (length > 1) {
-        slash = path.findLast(L'/', length - 2);
-        if (slash < 0)
-            return;
-        m_escapedItemname = path.slice(slash + 1, length - 1);
-    } else {
-        slash = 0;
-    }
-    m_escapedParentFolder = path.slice(0, slash + 1);
+    WideText path(field(kEscapedPath));
+    NameParts parts = splitPathUnits(path.data(), path.length());
+    if (parts.filenameBegin >= 0)
+        set(kEscapedFilename, path.slice(parts.filenameBegin, path.length()));
+    if (parts.itemBegin >= 0)
+        set(kEscapedItemname, path.slice(parts.itemBegin, parts.itemEnd));
+    if (parts.extensionBegin >= 0)
+        set(kEscapedFileExtension, path.slice(parts.extensionBegin, path.length()));
+    if (parts.parentEnd >= 0)
+        set(kEscapedParentFolder, path.slice(0, parts.parentEnd));
 }
 
-void CURI::deriveNameParts() {
-    m_filename = unescape(m_escapedFilename);
-    m_itemname = unescape(m_escapedItemname);
-    m_fileExtension = unescape(m_escapedFileExtension);
-    m_parentFolder = unescape(m_escapedParentFolder);
+void CURI::deriveUnescapedParts() {
+    for (int f = 0; f < kFieldCount; ++f)
+        if (kPartner[f] >= 0)
+            forget(static_cast<Field>(f));
 }
+
+namespace {
+
+// "//" authority, path, "?" query, "#" fragment, each only when present.
+String joinComponents(const String* scheme, const String& authority, const String& path,
+                      const String& query, const String& fragment) {
+    bool hasScheme = scheme && !(*scheme)->isNull();
+    int length = (hasScheme ? wideLength(*scheme) + 1 : 0) +
+                 (authority->isNull() ? 0 : wideLength(authority) + 2) +
+                 (path->isNull() ? 0 : wideLength(path)) +
+                 (query->isNull() ? 0 : wideLength(query) + 1) +
+                 (fragment->isNull() ? 0 : wideLength(fragment) + 1);
+    WideBuffer text(length);
+    if (hasScheme) {
+        putText(text, *scheme);
+        text.put(L':');
+    }
+    if (!authority->isNull()) {
+        text.put(L"//", 2);
+        putText(text, authority);
+    }
+    if (!path->isNull())
+        putText(text, path);
+    if (!query->isNull()) {
+        text.put(L'?');
+        putText(text, query);
+    }
+    if (!fragment->isNull()) {
+        text.put(L'#');
+        putText(text, fragment);
+    }
+    return text.take();
+}
+
+} // namespace
 
 void CURI::rebuildSchemeSpecificPart() {
-    int length = (m_escapedAuthority->isNull() ? 0 : wideLength(m_escapedAuthority) + 2) +
-                 (m_escapedPath->isNull() ? 0 : wideLength(m_escapedPath)) +
-                 (m_escapedQuery->isNull() ? 0 : wideLength(m_escapedQuery) + 1) +
-                 (m_escapedFragment->isNull() ? 0 : wideLength(m_escapedFragment) + 1);
-    WideBuffer ssp(length);
-    if (!m_escapedAuthority->isNull()) {
-        ssp.put(L"//", 2);
-        putText(ssp, m_escapedAuthority);
-    }
-    if (!m_escapedPath->isNull())
-        putText(ssp, m_escapedPath);
-    if (!m_escapedQuery->isNull()) {
-        ssp.put(L'?');
-        putText(ssp, m_escapedQuery);
-    }
-    if (!m_escapedFragment->isNull()) {
-        ssp.put(L'#');
-        putText(ssp, m_escapedFragment);
-    }
-    m_escapedSchemeSpecificPart = ssp.take();
+    set(kEscapedSchemeSpecificPart,
+        joinComponents(nullptr, field(kEscapedAuthority), field(kEscapedPath), field(kEscapedQuery),
+                       field(kEscapedFragment)));
     deriveUnescapedParts();
-    // As in a parsed URI, the decoded path holds no dot segments.
-    removeDotSegments(m_path);
 }
 
 void CURI::splitAuthority() {
-    clear(m_escapedUserInfo);
-    clear(m_host);
-    clear(m_port);
+    forget(kEscapedUserInfo);
+    forget(kUserInfo);
+    forget(kHost);
+    forget(kPort);
     m_portNumber = -1;
-    if (!m_escapedAuthority->isNull())
-        parseAuthority(m_escapedAuthority);
+    if (isPresent(kEscapedAuthority))
+        parseAuthority(field(kEscapedAuthority));
 }
 
 void CURI::setQuery(const String& query) {
-    m_query = query;
-    m_escapedQuery = escape(query, kQueryAllowed);
-    // Keep the scheme-specific part in step with the new query.
-    rebuildSchemeSpecificPart();
+    settle();
+    set(kQuery, query);
+    set(kEscapedQuery, escape(query, kQueryAllowed));
+    // The scheme-specific part follows the new query; no other field changes.
+    String ssp = joinComponents(nullptr, field(kEscapedAuthority), field(kEscapedPath),
+                                field(kEscapedQuery), field(kEscapedFragment));
+    set(kEscapedSchemeSpecificPart, ssp);
+    set(kSchemeSpecificPart, unescape(ssp));
 }
 
 // --- escaping
@@ -727,7 +907,7 @@ String CURI::escape(const String& text, const wchar_t* allowed) {
         else
             buffer.putEscape(unit);
     }
-    return buffer.take();
+    return buffer.take(wide);
 }
 
 String CURI::escapeNonASCII(const String& text) {
@@ -761,7 +941,7 @@ String CURI::escapeNonASCII(const String& text) {
         for (int k = 0; k < size; ++k)
             buffer.putEscape(bytes[k]);
     }
-    return buffer.take();
+    return buffer.take(wide);
 }
 
 String CURI::escapeCodePoint(char32_t codePoint) {
@@ -826,7 +1006,7 @@ void CURI::removeDotSegments(String& path) {
     }
     WideBuffer buffer(static_cast<int>(text.size()));
     buffer.put(text.data(), static_cast<int>(text.size()));
-    path = buffer.take();
+    path = buffer.take(wide);
 }
 
 StringPosition CURI::findSegment(StringPosition from, const String& path, const wchar_t* segment) {
@@ -865,91 +1045,72 @@ P<IArray> CURI::getPathSegments(const IURI* uri) {
 // --- IBase
 
 String CURI::toString() const {
-    int length = (m_scheme->isNull() ? 0 : wideLength(m_scheme) + 1) +
-                 (m_escapedAuthority->isNull() ? 0 : wideLength(m_escapedAuthority) + 2) +
-                 (m_escapedPath->isNull() ? 0 : wideLength(m_escapedPath)) +
-                 (m_escapedQuery->isNull() ? 0 : wideLength(m_escapedQuery) + 1) +
-                 (m_escapedFragment->isNull() ? 0 : wideLength(m_escapedFragment) + 1);
-    WideBuffer text(length);
-    if (!m_scheme->isNull()) {
-        putText(text, m_scheme);
-        text.put(L':');
-    }
-    if (!m_escapedAuthority->isNull()) {
-        text.put(L"//", 2);
-        putText(text, m_escapedAuthority);
-    }
-    if (!m_escapedPath->isNull())
-        putText(text, m_escapedPath);
-    if (!m_escapedQuery->isNull()) {
-        text.put(L'?');
-        putText(text, m_escapedQuery);
-    }
-    if (!m_escapedFragment->isNull()) {
-        text.put(L'#');
-        putText(text, m_escapedFragment);
-    }
-    return text.take();
+    if (m_textIsCurrent)
+        return m_text;
+    String scheme = field(kScheme);
+    return joinComponents(&scheme, field(kEscapedAuthority), field(kEscapedPath),
+                          field(kEscapedQuery), field(kEscapedFragment));
 }
 
 // --- IURI
 
 bool CURI::isEmpty() const {
-    return m_scheme->isNull() && m_userInfo->isNull() && m_host->isNull() && m_port->isNull() &&
-           m_query->isNull() && m_fragment->isNull() && m_path->isEmpty();
+    return !isPresent(kScheme) && !isPresent(kUserInfo) && !isPresent(kHost) &&
+           !isPresent(kPort) && !isPresent(kQuery) && !isPresent(kFragment) &&
+           (!isPresent(kPath) || field(kPath)->isEmpty());
 }
 
 bool CURI::isRelative() const { return m_relative; }
 bool CURI::isHierarchical() const { return m_hierarchical; }
-bool CURI::isFolder() const { return endsWithSlash(m_path); }
-bool CURI::hasScheme() const { return !m_scheme->isNull(); }
+bool CURI::isFolder() const { return isPresent(kPath) && endsWithSlash(field(kPath)); }
+bool CURI::hasScheme() const { return isPresent(kScheme); }
 
 bool CURI::hasScheme(const String& scheme) const {
-    return !m_scheme->isNull() && equalsIgnoreCase(m_scheme, scheme);
+    return isPresent(kScheme) && equalsIgnoreCase(field(kScheme), scheme);
 }
 
-String CURI::getScheme() const { return m_scheme; }
-String CURI::getSchemeSpecificPart() const { return m_schemeSpecificPart; }
-String CURI::getEscapedSchemeSpecificPart() const { return m_escapedSchemeSpecificPart; }
-bool CURI::hasAuthority() const { return !m_authority->isNull(); }
-String CURI::getAuthority() const { return m_authority; }
-String CURI::getEscapedAuthority() const { return m_escapedAuthority; }
-bool CURI::hasUserInfo() const { return !m_userInfo->isNull(); }
-String CURI::getUserInfo() const { return m_userInfo; }
-String CURI::getEscapedUserInfo() const { return m_escapedUserInfo; }
-bool CURI::hasHost() const { return !m_host->isNull(); }
-String CURI::getHost() const { return m_host; }
-bool CURI::hasPort() const { return !m_port->isNull(); }
-String CURI::getPort() const { return m_port; }
+String CURI::getScheme() const { return field(kScheme); }
+String CURI::getSchemeSpecificPart() const { return field(kSchemeSpecificPart); }
+String CURI::getEscapedSchemeSpecificPart() const { return field(kEscapedSchemeSpecificPart); }
+bool CURI::hasAuthority() const { return isPresent(kAuthority); }
+String CURI::getAuthority() const { return field(kAuthority); }
+String CURI::getEscapedAuthority() const { return field(kEscapedAuthority); }
+bool CURI::hasUserInfo() const { return isPresent(kUserInfo); }
+String CURI::getUserInfo() const { return field(kUserInfo); }
+String CURI::getEscapedUserInfo() const { return field(kEscapedUserInfo); }
+bool CURI::hasHost() const { return isPresent(kHost); }
+String CURI::getHost() const { return field(kHost); }
+bool CURI::hasPort() const { return isPresent(kPort); }
+String CURI::getPort() const { return field(kPort); }
 int32_t CURI::getPortNumber() const { return m_portNumber; }
-bool CURI::hasPath() const { return !m_path->isNull(); }
-String CURI::getPath() const { return m_path; }
-String CURI::getEscapedPath() const { return m_escapedPath; }
-bool CURI::hasFilename() const { return !m_filename->isNull(); }
-String CURI::getFilename() const { return m_filename; }
-String CURI::getEscapedFilename() const { return m_escapedFilename; }
-bool CURI::hasItemname() const { return !m_itemname->isNull(); }
-String CURI::getItemname() const { return m_itemname; }
-String CURI::getEscapedItemname() const { return m_escapedItemname; }
+bool CURI::hasPath() const { return isPresent(kPath); }
+String CURI::getPath() const { return field(kPath); }
+String CURI::getEscapedPath() const { return field(kEscapedPath); }
+bool CURI::hasFilename() const { return isPresent(kFilename); }
+String CURI::getFilename() const { return field(kFilename); }
+String CURI::getEscapedFilename() const { return field(kEscapedFilename); }
+bool CURI::hasItemname() const { return isPresent(kItemname); }
+String CURI::getItemname() const { return field(kItemname); }
+String CURI::getEscapedItemname() const { return field(kEscapedItemname); }
 
 bool CURI::hasFileExtension(const String& extension) const {
-    if (m_fileExtension->isNull())
+    if (!isPresent(kFileExtension))
         return extension->isEmpty();
-    return equalsIgnoreCase(m_fileExtension, extension);
+    return equalsIgnoreCase(field(kFileExtension), extension);
 }
 
-bool CURI::hasFileExtension() const { return !m_fileExtension->isNull(); }
-String CURI::getFileExtension() const { return m_fileExtension; }
-String CURI::getEscapedFileExtension() const { return m_escapedFileExtension; }
-bool CURI::hasParentFolder() const { return !m_parentFolder->isNull(); }
-String CURI::getParentFolder() const { return m_parentFolder; }
-String CURI::getEscapedParentFolder() const { return m_escapedParentFolder; }
+bool CURI::hasFileExtension() const { return isPresent(kFileExtension); }
+String CURI::getFileExtension() const { return field(kFileExtension); }
+String CURI::getEscapedFileExtension() const { return field(kEscapedFileExtension); }
+bool CURI::hasParentFolder() const { return isPresent(kParentFolder); }
+String CURI::getParentFolder() const { return field(kParentFolder); }
+String CURI::getEscapedParentFolder() const { return field(kEscapedParentFolder); }
 
 P<IURI> CURI::getParentFolderURI() const {
-    if (m_parentFolder->isNull())
+    if (!isPresent(kParentFolder))
         return P<IURI>();
-    return createFromParts(m_scheme, m_parentFolder, m_host, m_port, m_userInfo, m_query,
-                           m_fragment);
+    return createFromParts(field(kScheme), field(kParentFolder), field(kHost), field(kPort),
+                           field(kUserInfo), field(kQuery), field(kFragment));
 }
 
 P<IURI> CURI::getFolderURI() const {
@@ -960,16 +1121,16 @@ P<IURI> CURI::getFolderURI() const {
     return P<IURI>();
 }
 
-bool CURI::hasQuery() const { return !m_query->isNull(); }
-String CURI::getQuery() const { return m_query; }
-String CURI::getEscapedQuery() const { return m_escapedQuery; }
+bool CURI::hasQuery() const { return isPresent(kQuery); }
+String CURI::getQuery() const { return field(kQuery); }
+String CURI::getEscapedQuery() const { return field(kEscapedQuery); }
 
 // Names and values are cut from the escaped query and decoded once each, so
 // an escaped "&" or "=" inside a value never splits it.
 P<IEnum> CURI::getQueryParameterNames() const {
     P<IArray> names = createArray();
-    if (!m_escapedQuery->isNull()) {
-        CStringTokenizerEnum pairs(m_escapedQuery, L'&');
+    if (isPresent(kEscapedQuery)) {
+        CStringTokenizerEnum pairs(field(kEscapedQuery), L'&');
         while (pairs.hasMore()) {
             String pair = pairs.next();
             WideText wide(pair);
@@ -983,8 +1144,8 @@ P<IEnum> CURI::getQueryParameterNames() const {
 }
 
 String CURI::getQueryParameter(const String& name) const {
-    if (!m_escapedQuery->isNull()) {
-        CStringTokenizerEnum pairs(m_escapedQuery, L'&');
+    if (isPresent(kEscapedQuery)) {
+        CStringTokenizerEnum pairs(field(kEscapedQuery), L'&');
         while (pairs.hasMore()) {
             String pair = pairs.next();
             WideText wide(pair);
@@ -998,59 +1159,71 @@ String CURI::getQueryParameter(const String& name) const {
     return String(nullptr);
 }
 
-bool CURI::hasFragment() const { return !m_fragment->isNull(); }
-String CURI::getFragment() const { return m_fragment; }
-String CURI::getEscapedFragment() const { return m_escapedFragment; }
-bool CURI::isRoot() const { return equalsText(m_path, L"/"); }
-bool CURI::isRootFolder() const { return equalsText(m_parentFolder, L"/"); }
+bool CURI::hasFragment() const { return isPresent(kFragment); }
+String CURI::getFragment() const { return field(kFragment); }
+String CURI::getEscapedFragment() const { return field(kEscapedFragment); }
+bool CURI::isRoot() const { return isPresent(kPath) && equalsText(field(kPath), L"/"); }
+
+bool CURI::isRootFolder() const {
+    return isPresent(kParentFolder) && equalsText(field(kParentFolder), L"/");
+}
 
 void CURI::makeAbsolute(const IURI* base) {
     if (!m_relative)
         return;
-    if (m_scheme->isNull() && m_escapedAuthority->isNull() && m_escapedPath->isNull() &&
-        m_escapedQuery->isNull()) {
+    if (!isPresent(kScheme) && !isPresent(kEscapedAuthority) && !isPresent(kEscapedPath) &&
+        !isPresent(kEscapedQuery)) {
         // An empty reference or a fragment alone: the base with this fragment.
-        String fragment = m_fragment;
-        String escapedFragment = m_escapedFragment;
+        String fragment = field(kFragment);
+        String escapedFragment = field(kEscapedFragment);
         copyFrom(base);
-        m_fragment = fragment;
-        m_escapedFragment = escapedFragment;
+        settle();
+        set(kFragment, fragment);
+        set(kEscapedFragment, escapedFragment);
+        String ssp = joinComponents(nullptr, field(kEscapedAuthority), field(kEscapedPath),
+                                    field(kEscapedQuery), escapedFragment);
+        set(kEscapedSchemeSpecificPart, ssp);
+        set(kSchemeSpecificPart, unescape(ssp));
         return;
     }
+    settle();
     if (base->hasScheme())
-        m_scheme = base->getScheme();
-    if (m_escapedAuthority->isNull()) {
+        set(kScheme, base->getScheme());
+    if (!isPresent(kEscapedAuthority)) {
         if (base->hasAuthority())
-            m_escapedAuthority = base->getEscapedAuthority();
-        if (m_escapedPath->isNull() || !m_escapedPath->startsWith(L"/")) {
-            m_escapedPath = mergePaths(base->getEscapedPath(), m_escapedPath);
+            set(kEscapedAuthority, base->getEscapedAuthority());
+        String path = field(kEscapedPath);
+        if (path->isNull() || !path->startsWith(L"/")) {
+            set(kEscapedPath, mergePaths(base->getEscapedPath(), path));
             deriveEscapedNameParts();
         }
         splitAuthority();
         rebuildSchemeSpecificPart();
     }
-    if (!m_scheme->isNull())
+    if (isPresent(kScheme))
         m_relative = false;
 }
 
 void CURI::makeRelative(const IURI* base) {
-    if (m_relative || !base->hasScheme() || !m_scheme->equals(*base->getScheme()))
+    if (m_relative || !base->hasScheme() || !field(kScheme)->equals(*base->getScheme()))
         return;
     // Resolution gives the result the base's authority, so only a URI of the
     // same authority can be expressed relative to the base.
+    String authority = field(kEscapedAuthority);
     String baseAuthority = base->getEscapedAuthority();
-    if (m_escapedAuthority->isNull() != baseAuthority->isNull() ||
-        (!m_escapedAuthority->isNull() && !m_escapedAuthority->equals(*baseAuthority)))
+    if (authority->isNull() != baseAuthority->isNull() ||
+        (!authority->isNull() && !authority->equals(*baseAuthority)))
         return;
+    String ownPath = field(kEscapedPath);
     String basePath = base->getEscapedPath();
-    if (!m_hierarchical || !startsWithSlash(m_escapedPath) || !startsWithSlash(basePath))
+    if (!m_hierarchical || !startsWithSlash(ownPath) || !startsWithSlash(basePath))
         return;
 
-    std::vector<String> own = segmentsOf(m_escapedPath);
+    std::vector<String> own = segmentsOf(ownPath);
     std::vector<String> of = segmentsOf(basePath);
     // Resolution replaces the base's last segment unless the base is a folder;
     // likewise only this URI's folders can be shared with it.
-    bool ownFolder = endsWithSlash(m_escapedPath);
+    bool ownFolder = endsWithSlash(ownPath);
     int baseFolders = static_cast<int>(of.size()) - (endsWithSlash(basePath) ? 0 : 1);
     int ownFolders = static_cast<int>(own.size()) - (ownFolder ? 0 : 1);
     int last = -1;
@@ -1076,10 +1249,11 @@ void CURI::makeRelative(const IURI* base) {
         if (i + 1 < own.size() || ownFolder)
             path.put(L'/');
     }
-    m_escapedPath = path.take();
-    clear(m_scheme);
+    settle();
+    set(kEscapedPath, path.take());
+    forget(kScheme);
     m_relative = true;
-    clear(m_escapedAuthority);
+    forget(kEscapedAuthority);
     deriveEscapedNameParts();
     splitAuthority();
     rebuildSchemeSpecificPart();

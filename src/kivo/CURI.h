@@ -1,7 +1,11 @@
 // The URI of the library in the generic syntax: scheme, authority (user info,
 // host, port), path, query and fragment, each kept escaped and unescaped,
 // with the file name, item name, extension and parent folder derived from
-// the path. A parsed URI's components share the buffer of its wide text.
+// the path. A parsed URI's components share the buffer of its wide text and
+// are cut from it when first asked for, so parsing allocates no text of its own.
+//
+// Any number of threads may read one URI at once; setQuery, makeAbsolute,
+// makeRelative and assignment need the URI to themselves.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -152,50 +156,81 @@ public:
     String toASCIIString() const override;
     String toUTF8String() const override;
 
-protected:
-    // Fills every field from wide URI text.
-    void parse(const String& text);
-    // Sets the hierarchical flag and the escaped authority, path, query and fragment.
-    void parseSchemeSpecificPart(const String& escapedSchemeSpecificPart);
-    // Sets the escaped user info, host, port text and port number.
-    void parseAuthority(const String& escapedAuthority);
-    // Every unescaped field from its escaped partner; host and port stay.
-    void deriveUnescapedParts();
-    // File name, item name, extension and parent folder from the escaped path.
-    void deriveEscapedNameParts();
-    void deriveNameParts();
-
 private:
-    // The escaped scheme-specific part rebuilt from the escaped components,
-    // then every unescaped field derived.
+    // The 23 text fields in their order; escaped forms before unescaped ones.
+    enum Field : int {
+        kScheme,
+        kEscapedSchemeSpecificPart,
+        kSchemeSpecificPart,
+        kEscapedAuthority,
+        kAuthority,
+        kEscapedUserInfo,
+        kUserInfo,
+        kHost,
+        kPort,
+        kEscapedPath,
+        kPath,
+        kEscapedFilename,
+        kFilename,
+        kEscapedItemname,
+        kItemname,
+        kEscapedFileExtension,
+        kFileExtension,
+        kEscapedParentFolder,
+        kParentFolder,
+        kEscapedQuery,
+        kQuery,
+        kEscapedFragment,
+        kFragment,
+        kFieldCount
+    };
+    // Units [begin, end) of the parsed text; begin -1: absent.
+    struct Span {
+        int32_t begin;
+        int32_t end;
+    };
+
+    // --- field storage. A field is made (it holds a string, possibly the
+    // null string) or pending: a pending field of the text is cut from the
+    // parsed text by its span, a pending unescaped field is its escaped
+    // partner unescaped (the path also freed of dot segments). Pending fields are made on first use and published
+    // with a compare-and-swap, so readers on several threads need no lock.
+
+    String field(Field which) const;
+    bool isPresent(Field which) const;
+    IString* makeField(Field which) const;
+    String computeField(Field which) const;
+    // Only on a URI its caller owns alone.
+    void set(Field which, const String& value);
+    // Pending and, with no span, absent (or derived from its partner).
+    void forget(Field which);
+    // Before a change: every field of the text made, the text let go.
+    void settle();
+
+    // --- parsing: spans of the text
+    void parse(const String& text);
+    void parseSchemeSpecificPart(int begin);
+    void parseAuthority(int begin, int end);
+    void spanNameParts();
+
+    // --- the same steps on made fields
+    void parseAuthority(const String& escapedAuthority);
+    void deriveEscapedNameParts();
+    // The unescaped fields follow their escaped partners again.
+    void deriveUnescapedParts();
+    // The escaped scheme-specific part rebuilt from the escaped components.
     void rebuildSchemeSpecificPart();
     // The user info, host and port split again from the escaped authority.
     void splitAuthority();
+    void copyState(const CURI& source);
 
-    String m_scheme;
-    String m_escapedSchemeSpecificPart;
-    String m_schemeSpecificPart;
-    String m_escapedAuthority;
-    String m_authority;
-    String m_escapedUserInfo;
-    String m_userInfo;
-    String m_host;
-    String m_port;
+    mutable IString* m_fields[kFieldCount];
+    Span m_spans[kFieldCount];
+    // The parsed wide text that the spans locate.
+    String m_text;
+    // The URI text is m_text: nothing has changed since parsing.
+    bool m_textIsCurrent;
     int32_t m_portNumber;
-    String m_escapedPath;
-    String m_path;
-    String m_escapedFilename;
-    String m_filename;
-    String m_escapedItemname;
-    String m_itemname;
-    String m_escapedFileExtension;
-    String m_fileExtension;
-    String m_escapedParentFolder;
-    String m_parentFolder;
-    String m_escapedQuery;
-    String m_query;
-    String m_escapedFragment;
-    String m_fragment;
     bool m_relative;
     bool m_hierarchical;
 };

@@ -2,35 +2,26 @@
 // tested: every unit is one character.
 #pragma once
 
-#include "kivo/CCharEncoding.h"
 #include "kivo/P.h"
+#include "kivo/TFixedWidthCharEncoding.h"
 
 namespace kivo {
 
-class CUTF32CharEncoding : public CCharEncoding {
+class CUTF32CharEncoding : public TFixedWidthCharEncoding<CUTF32CharEncoding, 4> {
 public:
     uint32_t getId() const override { return kUTF32Id; }
     const char* getName() const override { return "UTF-32"; }
-    int32_t getMaxBytesPerChar() const override { return 4; }
-    int32_t encodeChar(uint32_t codePoint, unsigned char* buffer, int32_t capacity,
-                       int32_t position) const override;
-    int32_t getEncodedSize(uint32_t codePoint) const override;
-    int32_t getCharSize(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t countChars(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t getTerminatedLength(const unsigned char* data) const override;
-    int32_t getCharOffset(const unsigned char* data, int32_t byteLength, int32_t index) const override;
-    int32_t findCharStart(const unsigned char* data, int32_t byteLength, int32_t position) const override;
-    int32_t decodeChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                       int32_t position) const override;
-    int32_t decodeNextChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                           int32_t position) const override;
-    bool canDecodeBackwards() const override { return true; }
-    int32_t getPreviousCharStart(const unsigned char* data, int32_t byteLength,
-                                 int32_t position) const override;
-    int32_t decodeCharBefore(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                             int32_t position) const override;
-    int32_t decodePreviousChar(uint32_t& codePoint, const unsigned char* data, int32_t byteLength,
-                               int32_t position) const override;
+
+    static uint32_t readUnit(const unsigned char* bytes) {
+        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    }
+    static void writeUnit(uint32_t codePoint, unsigned char* bytes) {
+        bytes[0] = static_cast<unsigned char>(codePoint);
+        bytes[1] = static_cast<unsigned char>(codePoint >> 8);
+        bytes[2] = static_cast<unsigned char>(codePoint >> 16);
+        bytes[3] = static_cast<unsigned char>(codePoint >> 24);
+    }
 };
 
 template <class I> P<I> createGlobalInstance();

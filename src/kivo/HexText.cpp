@@ -2,6 +2,7 @@
 
 #include "kivo/CParseError.h"
 #include "kivo/IMemoryBlock.h"
+#include "kivo/IntegerText.h"
 
 namespace kivo {
 
@@ -9,17 +10,19 @@ namespace {
 
 const char kHexDigits[] = "0123456789abcdef";
 
-int hexValue(uint32_t c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    throw CParseError(String("Error parsing hex data."));
+int hexValueOrThrow(uint32_t c) {
+    int value = hexDigitValue(c);
+    if (value < 0)
+        throw CParseError(String("Error parsing hex data."));
+    return value;
 }
 
 } // namespace
+
+int hexDigitValue(uint32_t c) {
+    int value = integertext::digitValue(c);
+    return value < 16 ? value : -1;
+}
 
 String toHexString(const unsigned char* data, int32_t length) {
     char* text = new char[2 * length + 1];
@@ -37,8 +40,8 @@ void parseHexData(const String& text, IMemoryBlock* block, int32_t offset) {
     uint8_t* bytes = block->getData() + offset;
     StringPosition position = text->getPosition(0);
     for (int32_t i = 0; i < count; ++i) {
-        int high = hexValue(text->nextChar(position));
-        int low = hexValue(text->nextChar(position));
+        int high = hexValueOrThrow(text->nextChar(position));
+        int low = hexValueOrThrow(text->nextChar(position));
         bytes[i] = static_cast<uint8_t>(high * 16 + low);
     }
 }

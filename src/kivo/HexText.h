@@ -10,6 +10,9 @@ namespace kivo {
 
 class IMemoryBlock;
 
+// The value of a hexadecimal digit of either case, -1 for any other character.
+int hexDigitValue(uint32_t c);
+
 // Two lower-case digits per byte, high nibble first.
 String toHexString(const unsigned char* data, int32_t length);
 

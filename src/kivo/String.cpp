@@ -34,9 +34,11 @@ IString* emptyString() {
         factory->getInstance<IString>(&g_emptyKey, &createEmptyString))->get();
 }
 
-// The handle owns one reference to what it holds.
-IString* hold(IString* string, P<IString>& nullString) {
-    IString* held = string ? string : nullString.get();
+// The handle owns one reference to what it holds; the null string is looked
+// up only when it is needed (a registry lookup takes a lock).
+template <class Null>
+IString* hold(IString* string) {
+    IString* held = string ? string : Null::getInstance().get();
     held->addRef();
     return held;
 }
@@ -51,7 +53,7 @@ String::String() : m_p(emptyString()) {
     m_p->addRef();
 }
 
-String::String(std::nullptr_t) : m_p(hold(nullptr, UTF8Null::getInstance())) {}
+String::String(std::nullptr_t) : m_p(hold<UTF8Null>(nullptr)) {}
 
 String::String(P<IString>&& string) {
     IString* taken = string.detach();
@@ -62,13 +64,13 @@ String::String(P<IString>&& string) {
     m_p = taken;
 }
 
-String::String(const P<IString>& string) : m_p(hold(string.get(), UTF8Null::getInstance())) {}
+String::String(const P<IString>& string) : m_p(hold<UTF8Null>(string.get())) {}
 
-String::String(IString* string) : m_p(hold(string, UTF8Null::getInstance())) {}
+String::String(IString* string) : m_p(hold<UTF8Null>(string)) {}
 
 String::String(const char* text) {
     if (!text) {
-        m_p = hold(nullptr, UTF8Null::getInstance());
+        m_p = hold<UTF8Null>(nullptr);
         return;
     }
     m_p = CCPString::create(reinterpret_cast<const unsigned char*>(text), -1, -1,
@@ -77,7 +79,7 @@ String::String(const char* text) {
 
 String::String(const wchar_t* text) {
     if (!text) {
-        m_p = hold(nullptr, WCharNull::getInstance());
+        m_p = hold<WCharNull>(nullptr);
         return;
     }
     m_p = CWCharString::create(text, -1, -1, CString::kBorrow).detach();
@@ -92,7 +94,7 @@ String& String::operator=(const String& other) {
 }
 
 String& String::operator=(const P<IString>& string) {
-    IString* fresh = hold(string.get(), UTF8Null::getInstance());
+    IString* fresh = hold<UTF8Null>(string.get());
     IString* old = m_p;
     m_p = fresh;
     old->release();

@@ -1,4 +1,4 @@
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// Null on both reads: the calling thread has no last error.
-bool hasNoLastError() {
-    wchar_t* message = KIVO_GetLastErrorMessage();
-    wchar_t* type = KIVO_GetLastErrorType();
-    bool none = message == nullptr && type == nullptr;
-    KIVO_freeWideString(message);
-    KIVO_freeWideString(type);
-    return none;
-}
-
-} // namespace
+using namespace kivo::test;
 
 TEST(CoreExports, CleanupTwiceInARowIsHarmless) {
     KIVO_CleanupGlobalInstances();

@@ -1,49 +1,25 @@
-#include "kivo/kivo.h"
+#include "capi/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::wstring takeText(wchar_t* text) {
-    std::wstring copy = text ? std::wstring(text) : std::wstring(L"(null)");
-    KIVO_freeWideString(text);
-    return copy;
-}
-
-bool hasNoLastError() {
-    wchar_t* message = KIVO_GetLastErrorMessage();
-    wchar_t* type = KIVO_GetLastErrorType();
-    bool none = message == nullptr && type == nullptr;
-    KIVO_freeWideString(message);
-    KIVO_freeWideString(type);
-    return none;
-}
-
-// A handle released when the test ends.
-struct Handle {
-    explicit Handle(KIVO_HANDLE handle) : handle(handle) {}
-    ~Handle() { KIVO_IBase_Release(handle); }
-    KIVO_HANDLE handle;
-};
-
-} // namespace
+using namespace kivo::test;
 
 TEST(MemoryBlockExports, CopiesBytesInAndOut) {
     const unsigned char data[] = {0xDE, 0xAD, 0xBE, 0xEF};
     Handle block(KIVO_MemoryBlock_create1(data, 4));
-    ASSERT_NE(nullptr, block.handle);
+    ASSERT_NE(nullptr, block.get());
     EXPECT_TRUE(hasNoLastError());
-    EXPECT_EQ(4, KIVO_MemoryBlock_getSize(block.handle));
+    EXPECT_EQ(4, KIVO_MemoryBlock_getSize(block.get()));
 
     unsigned char out[5] = {0, 0, 0, 0, 0x55};
-    EXPECT_EQ(1, KIVO_MemoryBlock_getData(block.handle, out));
+    EXPECT_EQ(1, KIVO_MemoryBlock_getData(block.get(), out));
     EXPECT_EQ(0, std::memcmp(data, out, 4));
     EXPECT_EQ(0x55, out[4]);
 
-    const void* raw = KIVO_MemoryBlock_getRawData(block.handle);
+    const void* raw = KIVO_MemoryBlock_getRawData(block.get());
     ASSERT_NE(nullptr, raw);
     EXPECT_NE(static_cast<const void*>(data), raw);
     EXPECT_EQ(0, std::memcmp(data, raw, 4));
@@ -51,13 +27,13 @@ TEST(MemoryBlockExports, CopiesBytesInAndOut) {
 
 TEST(MemoryBlockExports, MakesBlocksOfUnwrittenOrNoBytes) {
     Handle unwritten(KIVO_MemoryBlock_create1(nullptr, 8));
-    ASSERT_NE(nullptr, unwritten.handle);
-    EXPECT_EQ(8, KIVO_MemoryBlock_getSize(unwritten.handle));
+    ASSERT_NE(nullptr, unwritten.get());
+    EXPECT_EQ(8, KIVO_MemoryBlock_getSize(unwritten.get()));
 
     Handle empty(KIVO_MemoryBlock_create());
-    ASSERT_NE(nullptr, empty.handle);
-    EXPECT_EQ(0, KIVO_MemoryBlock_getSize(empty.handle));
-    EXPECT_EQ(1, KIVO_MemoryBlock_getData(empty.handle, nullptr));
+    ASSERT_NE(nullptr, empty.get());
+    EXPECT_EQ(0, KIVO_MemoryBlock_getSize(empty.get()));
+    EXPECT_EQ(1, KIVO_MemoryBlock_getData(empty.get(), nullptr));
     EXPECT_TRUE(hasNoLastError());
 }
 
@@ -78,8 +54,8 @@ TEST(MemoryBlockExports, FailuresBecomeTheLastErrorUntilTheNextCall) {
 
     Handle block(KIVO_MemoryBlock_create1("abc", 3));
     EXPECT_TRUE(hasNoLastError());
-    EXPECT_EQ(0, KIVO_MemoryBlock_getData(block.handle, nullptr));
+    EXPECT_EQ(0, KIVO_MemoryBlock_getData(block.get(), nullptr));
     EXPECT_EQ(L"Object error", takeText(KIVO_GetLastErrorType()));
-    EXPECT_EQ(3, KIVO_MemoryBlock_getSize(block.handle));
+    EXPECT_EQ(3, KIVO_MemoryBlock_getSize(block.get()));
     EXPECT_TRUE(hasNoLastError());
 }

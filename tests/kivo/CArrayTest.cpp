@@ -3,6 +3,7 @@
 #include "kivo/CCastError.h"
 #include "kivo/CEndOfEnumError.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CountedObjectsFixture.h"
 #include "kivo/CountedTestObject.h"
 #include "kivo/IString.h"
 #include "kivo/String.h"
@@ -19,23 +20,8 @@ using namespace kivo::test;
 
 namespace {
 
-class CArrayTest : public ::testing::Test {
+class CArrayTest : public CountedObjectsFixture {
 protected:
-    // An array of the fixture objects named by the letters; '0' is a null element.
-    P<IArray> arrayOf(const std::string& letters) {
-        P<IArray> array = createArray();
-        for (char letter : letters)
-            array->add(letter == '0' ? nullptr : object(letter));
-        return array;
-    }
-
-    CCountedObject* object(char letter) {
-        P<CCountedObject>& slot = objects[letter];
-        if (!slot)
-            slot = counted(std::string(1, letter), &log);
-        return slot;
-    }
-
     // An array whose elements are held by nobody else.
     P<IArray> ownedArrayOf(const std::string& letters) {
         P<IArray> array = createArray();
@@ -43,9 +29,6 @@ protected:
             array->add(counted(std::string(1, letter), &log));
         return array;
     }
-
-    DestructionLog log;
-    std::map<char, P<CCountedObject>> objects;
 };
 
 } // namespace

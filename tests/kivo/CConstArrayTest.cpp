@@ -3,6 +3,7 @@
 #include "kivo/CArray.h"
 #include "kivo/CEndOfEnumError.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CountedObjectsFixture.h"
 #include "kivo/CountedTestObject.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,11 @@ using namespace kivo::test;
 
 namespace {
 
-class CConstArrayTest : public ::testing::Test {
+class CConstArrayTest : public CountedObjectsFixture {
 protected:
-    const CCountedObject* object(char letter) {
+    int keyOf(char letter) const override {
         static const std::map<char, int> keys{{'A', 1}, {'B', 2}, {'C', 3}};
-        P<CCountedObject>& slot = objects[letter];
-        if (!slot)
-            slot = counted(std::string(1, letter), &log, keys.count(letter) ? keys.at(letter) : 0);
-        return slot;
+        return keys.count(letter) ? keys.at(letter) : 0;
     }
 
     // '0' is a null element.
@@ -32,16 +30,6 @@ protected:
             array->add(letter == '0' ? nullptr : object(letter));
         return array;
     }
-
-    P<IArray> arrayOf(const std::string& letters) {
-        P<IArray> array = createArray();
-        for (char letter : letters)
-            array->add(const_cast<CCountedObject*>(object(letter)));
-        return array;
-    }
-
-    DestructionLog log;
-    std::map<char, P<CCountedObject>> objects;
 };
 
 } // namespace

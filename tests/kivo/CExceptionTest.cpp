@@ -16,6 +16,7 @@
 #include "kivo/Cast.h"
 
 #include "kivo/CTestURI.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ namespace {
 using kivo::String;
 using kivotest::CPlainThing;
 using kivotest::CTestURI;
-
-std::wstring wide(const String& text) {
-    String units = String::toWChar(text);
-    return std::wstring(static_cast<const wchar_t*>(static_cast<const void*>(units->getData())),
-                        static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
-}
+using kivo::test::wideText;
 
 // What a caught exception reports; nullText stands for a null string.
 const wchar_t* const nullText = nullptr;
@@ -62,8 +58,8 @@ Reported reportOf(const std::function<void()>& raise) {
     try {
         raise();
     } catch (const kivo::CException& e) {
-        return {e.getType()->isNull(), wide(e.getType()), e.getMessage()->isNull(),
-                wide(e.getMessage())};
+        return {e.getType()->isNull(), wideText(e.getType()), e.getMessage()->isNull(),
+                wideText(e.getMessage())};
     }
     ADD_FAILURE() << "nothing was thrown";
     return {};
@@ -186,6 +182,15 @@ INSTANTIATE_TEST_SUITE_P(Family, ExceptionTexts, testing::Values(
              [] { throw kivo::CFileNotFoundError(String("while opening"), uri()); },
              L"FileNotFoundError",
              L"The file 'wpd:///DCIM/a.jpg#device1' was not found. while opening"},
+    TextCase{"FileNotFoundNamesWindowsPathOfLocalFile",
+             [] { throw kivo::CFileNotFoundError(kivo::make<kivo::CURI>(String("file:///C:/missing/a%20b.txt"))); },
+             L"FileNotFoundError", L"The file 'C:\\missing\\a b.txt' was not found."},
+    TextCase{"FileNotFoundNamesUNCPathOfShareFile",
+             [] { throw kivo::CFileNotFoundError(kivo::make<kivo::CURI>(String("file://server/share/gone.txt"))); },
+             L"FileNotFoundError", L"The file '\\\\server\\share\\gone.txt' was not found."},
+    TextCase{"FileAccessDeniedNamesWindowsPathOfLocalFile",
+             [] { throw kivo::CFileAccessDeniedError(kivo::make<kivo::CURI>(String("file:///D:/locked.db"))); },
+             L"FileAccessDeniedError", L"The access of the file 'D:\\locked.db' was denied."},
     TextCase{"FileNotFoundMessageHasNoURI",
              [] { throw kivo::CFileNotFoundError(String("Missing %URI%")); },
              L"FileNotFoundError", L"Missing <uri unknown>"},
@@ -211,7 +216,7 @@ TEST(CCastError, CheckedCastRaisesItForAnObjectWithoutTheInterface) {
         kivo::checkedCast<kivotest::ITestStream>(object);
         FAIL() << "no CCastError";
     } catch (const kivo::CCastError& e) {
-        EXPECT_EQ(wide(e.getMessage()),
+        EXPECT_EQ(wideText(e.getMessage()),
                   L"Error casting a 'kivotest::CPlainThing' object to 'kivotest::ITestStream'.");
     }
     EXPECT_EQ(kivo::checkedCast<kivotest::ITestStream>(nullptr), nullptr);
@@ -223,7 +228,7 @@ TEST(CURIError, HoldsItsOwnCopyOfTheURI) {
     kivo::P<kivo::IURI> held = error.getURI();
     ASSERT_TRUE(held);
     EXPECT_NE(held.get(), static_cast<kivo::IURI*>(given.get()));
-    EXPECT_EQ(wide(held->toString()), kURIText);
+    EXPECT_EQ(wideText(held->toString()), kURIText);
 }
 
 TEST(CURIError, HoldsNoURIWhenNoneWasGiven) {
@@ -236,8 +241,8 @@ TEST(CException, CloneIsAPlainExceptionWithTheSameTexts) {
     kivo::P<kivo::CException> copy = original.clone();
     ASSERT_TRUE(copy);
     EXPECT_EQ(typeid(*copy), typeid(kivo::CException));
-    EXPECT_EQ(wide(copy->getType()), L"FileNotFoundError");
-    EXPECT_EQ(wide(copy->getMessage()), wide(original.getMessage()));
+    EXPECT_EQ(wideText(copy->getType()), L"FileNotFoundError");
+    EXPECT_EQ(wideText(copy->getMessage()), wideText(original.getMessage()));
 }
 
 TEST(CException, WhatGivesTheMessageAsNarrowText) {

@@ -1,5 +1,8 @@
 #include "kivo/CGlobalAllocationTrackerListener.h"
 
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/IAllocationTracker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +12,8 @@
 
 #include <windows.h>
 
+using kivo::getGlobalInstance;
+using kivo::IAllocationTracker;
 using kivo::make;
 using kivo::P;
 
@@ -23,6 +28,35 @@ void __stdcall recordAllocation(int32_t bytes, uint32_t userValue) {
 void __stdcall recordRelease(int32_t bytes, uint32_t userValue) {
     g_calls.push_back("release " + std::to_string(bytes) + " " + std::to_string(userValue));
 }
+
+void __stdcall otherAllocation(int32_t bytes, uint32_t userValue) {
+    g_calls.push_back("other alloc " + std::to_string(bytes) + " " + std::to_string(userValue));
+}
+
+void __stdcall otherRelease(int32_t bytes, uint32_t userValue) {
+    g_calls.push_back("other release " + std::to_string(bytes) + " " + std::to_string(userValue));
+}
+
+// Each test starts and ends with a fresh registry and nothing installed.
+class InstalledListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset() {
+        CGlobalAllocationTrackerListener::install(nullptr, nullptr, 0);
+        kivo::CGlobalObjFactory::getFactory().cleanup();
+        g_calls.clear();
+    }
+
+    static void notifyGlobalTracker(int32_t bytes) {
+        P<IAllocationTracker> tracker = getGlobalInstance<IAllocationTracker>();
+        tracker->notifyAllocation(bytes);
+        tracker->notifyRelease(bytes);
+    }
+
+    using Calls = std::vector<std::string>;
+};
 
 std::atomic<int> g_inside{0};
 std::atomic<int> g_overlaps{0};
@@ -69,4 +103,54 @@ TEST(CGlobalAllocationTrackerListenerTest, CallbacksNeverRunAtTheSameTime) {
     second.join();
     third.join();
     EXPECT_EQ(0, g_overlaps.load());
+}
+
+TEST_F(InstalledListenerTest, InstalledCallbacksHearTheGlobalTracker) {
+    CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, 7);
+    notifyGlobalTracker(40000);
+    EXPECT_EQ((Calls{"alloc 40000 7", "release 40000 7"}), g_calls);
+}
+
+TEST_F(InstalledListenerTest, SecondInstallReplacesTheFirstCallbacks) {
+    CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, 1);
+    CGlobalAllocationTrackerListener::install(otherAllocation, otherRelease, 2);
+    notifyGlobalTracker(10);
+    EXPECT_EQ((Calls{"other alloc 10 2", "other release 10 2"}), g_calls);
+}
+
+TEST_F(InstalledListenerTest, NullCallbackLeavesNoneInstalled) {
+    const CGlobalAllocationTrackerListener::Callback pairs[][2] = {
+        {nullptr, recordRelease}, {recordAllocation, nullptr}, {nullptr, nullptr}};
+    for (const auto& pair : pairs) {
+        CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, 1);
+        CGlobalAllocationTrackerListener::install(pair[0], pair[1], 2);
+        notifyGlobalTracker(10);
+        EXPECT_TRUE(g_calls.empty());
+    }
+}
+
+TEST_F(InstalledListenerTest, TrackerOutlivingACleanupIsLeftBeforeTheListenerGoes) {
+    CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, 1);
+    // Held the way an image holds the tracker it notifies.
+    P<IAllocationTracker> before = getGlobalInstance<IAllocationTracker>();
+    kivo::CGlobalObjFactory::getFactory().cleanup();
+    before->notifyAllocation(3);
+    EXPECT_EQ((Calls{"alloc 3 1"}), g_calls);
+
+    g_calls.clear();
+    CGlobalAllocationTrackerListener::install(otherAllocation, otherRelease, 2);
+    // The first listener is destroyed. Listeners built now may take its memory,
+    // so an entry left pointing there would be told as if it were one of them.
+    std::vector<P<CGlobalAllocationTrackerListener>> impostors;
+    for (int i = 0; i < 8; ++i)
+        impostors.push_back(make<CGlobalAllocationTrackerListener>(otherAllocation, otherRelease, 99));
+    before->notifyRelease(3);
+    EXPECT_TRUE(g_calls.empty());
+    notifyGlobalTracker(4);
+    EXPECT_EQ((Calls{"other alloc 4 2", "other release 4 2"}), g_calls);
+
+    g_calls.clear();
+    CGlobalAllocationTrackerListener::install(nullptr, nullptr, 0);
+    notifyGlobalTracker(5);
+    EXPECT_TRUE(g_calls.empty());
 }

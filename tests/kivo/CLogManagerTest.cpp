@@ -2,21 +2,14 @@
 
 #include "kivo/CError.h"
 #include "kivo/String.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace kivo;
-
-namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return static_cast<const wchar_t*>(wide->getData());
-}
-
-} // namespace
+using kivo::test::wideText;
 
 TEST(CLogManagerTest, NewManagerHasNoEntries) {
     EXPECT_TRUE(make<CLogManager>()->getEntries().empty());
@@ -30,11 +23,11 @@ TEST(CLogManagerTest, KeepsErrorEntriesInTheOrderReceived) {
     std::vector<CLogManager::Entry> entries = logs->getEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].level, 3);
-    EXPECT_EQ(text(entries[0].component), L"kivo_shared");
-    EXPECT_EQ(text(entries[0].text), L"disk full");
+    EXPECT_EQ(wideText(entries[0].component), L"kivo_shared");
+    EXPECT_EQ(wideText(entries[0].text), L"disk full");
     EXPECT_EQ(entries[1].level, 3);
-    EXPECT_EQ(text(entries[1].component), L"other");
-    EXPECT_EQ(text(entries[1].text), L"unknown exception");
+    EXPECT_EQ(wideText(entries[1].component), L"other");
+    EXPECT_EQ(wideText(entries[1].text), L"unknown exception");
 }
 
 TEST(CLogManagerTest, ReachedThroughTheLogInterface) {

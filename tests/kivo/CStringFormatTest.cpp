@@ -3,6 +3,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
 #include "kivo/ICharEncoding.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,20 @@
 
 using kivo::CStringFormat;
 using kivo::String;
+using kivo::test::wideText;
 
 namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return std::wstring(static_cast<const wchar_t*>(wide->getData()), wide->getByteLength() / 2);
-}
 
 using Pushes = std::function<void(CStringFormat&)>;
 
 std::wstring formatted(const wchar_t* format, const Pushes& pushes) {
     CStringFormat formatter{String(format)};
     pushes(formatter);
-    return text(formatter.toString());
+    return wideText(formatter.toString());
 }
 
 std::wstring messageOf(const kivo::CException& e) {
-    return text(e.getMessage());
+    return wideText(e.getMessage());
 }
 
 struct Case {
@@ -114,7 +111,7 @@ TEST(CStringFormatTest, ResultIsWideText) {
 
 TEST(CStringFormatTest, StringPushesChain) {
     CStringFormat formatter{String("%s=%s")};
-    EXPECT_EQ(L"a=b", text(formatter.doString(String("a")).doString(String("b")).toString()));
+    EXPECT_EQ(L"a=b", wideText(formatter.doString(String("a")).doString(String("b")).toString()));
 }
 
 TEST(CStringFormatTest, InvalidFormatsFailNamingTheFormat) {
@@ -146,7 +143,7 @@ TEST(CStringFormatTest, InvalidFormatsFailNamingTheFormat) {
 TEST(CStringFormatTest, FiveFlagsAreAllowed) {
     CStringFormat formatter{String("%+0 #-6d|")};
     formatter.doInt(42, true);
-    EXPECT_EQ(L"+42   |", text(formatter.toString()));
+    EXPECT_EQ(L"+42   |", wideText(formatter.toString()));
 }
 
 TEST(CStringFormatTest, MismatchedPushFailsAndChangesNothing) {
@@ -186,7 +183,7 @@ TEST(CStringFormatTest, MismatchedPushFailsAndChangesNothing) {
                 << message;
         }
         if (c.format[1] == 0) {
-            EXPECT_EQ(L"a", text(formatter.toString()));
+            EXPECT_EQ(L"a", wideText(formatter.toString()));
         } else {
             EXPECT_THROW(formatter.toString(), kivo::CInvalidObjectStateError) << c.format;
         }
@@ -196,7 +193,7 @@ TEST(CStringFormatTest, MismatchedPushFailsAndChangesNothing) {
 TEST(CStringFormatTest, FormatErrorAfterAPushKeepsThePushedValue) {
     CStringFormat formatter{String("%d and %n")};
     EXPECT_THROW(formatter.doInt(5, true), kivo::CInvalidArgError);
-    EXPECT_EQ(L"5 and ", text(formatter.toString()));
+    EXPECT_EQ(L"5 and ", wideText(formatter.toString()));
 }
 
 TEST(CStringFormatTest, PendingFieldMessageNamesTheFormatter) {
@@ -215,8 +212,8 @@ TEST(CStringFormatTest, ToStringBeforeAllPushesIsAnInvalidState) {
     formatter.doInt(1, true);
     EXPECT_THROW(formatter.toString(), kivo::CInvalidObjectStateError);
     formatter.doString(String("x"));
-    EXPECT_EQ(L"1 x", text(formatter.toString()));
-    EXPECT_EQ(L"1 x", text(formatter.toString()));
+    EXPECT_EQ(L"1 x", wideText(formatter.toString()));
+    EXPECT_EQ(L"1 x", wideText(formatter.toString()));
 }
 
 TEST(CStringFormatTest, PendingStarWidthIsAnInvalidState) {

@@ -5,6 +5,7 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CParseError.h"
 #include "kivo/Cast.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,9 @@ using kivo::IStringLocalizer;
 using kivo::P;
 using kivo::String;
 using kivo::make;
+using kivo::test::wideText;
 
 namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return std::wstring(static_cast<const wchar_t*>(wide->getData()), wide->getByteLength() / 2);
-}
 
 // Starts and ends with a registry without instances, so that texts stored
 // in the global localizer do not reach other tests.
@@ -47,17 +44,17 @@ TEST(CStringLocalizerTest, StoredTextsWinAndAnEmptyTextCounts) {
     localizer->setText(String("kivo.A.b"), stored);
     localizer->setText(String("kivo.A.empty"), String::fromLatin1(""));
     EXPECT_EQ(stored.get(), localizer->localize(String("kivo.A.b"), String("dflt")).get());
-    EXPECT_EQ(L"", text(localizer->localize(String("kivo.A.empty"), String("dflt"))));
+    EXPECT_EQ(L"", wideText(localizer->localize(String("kivo.A.empty"), String("dflt"))));
     localizer->setText(String("kivo.A.b"), String("Replaced"));
-    EXPECT_EQ(L"Replaced", text(localizer->localize(String("kivo.A.b"), String("dflt"))));
+    EXPECT_EQ(L"Replaced", wideText(localizer->localize(String("kivo.A.b"), String("dflt"))));
 }
 
 TEST(CStringLocalizerTest, KeysCompareExactly) {
     P<CStringLocalizer> localizer = make<CStringLocalizer>();
     localizer->setText(String("kivo.A.b"), String("Stored"));
-    EXPECT_EQ(L"dflt", text(localizer->localize(String("kivo.a.b"), String("dflt"))));
-    EXPECT_EQ(L"dflt", text(localizer->localize(String("kivo.A.b "), String("dflt"))));
-    EXPECT_EQ(L"Stored", text(localizer->localize(String(L"kivo.A.b"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(localizer->localize(String("kivo.a.b"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(localizer->localize(String("kivo.A.b "), String("dflt"))));
+    EXPECT_EQ(L"Stored", wideText(localizer->localize(String(L"kivo.A.b"), String("dflt"))));
 }
 
 TEST(CStringLocalizerTest, FallbackAnswersOnlyForMissingKeys) {
@@ -69,16 +66,16 @@ TEST(CStringLocalizerTest, FallbackAnswersOnlyForMissingKeys) {
     localizer->setFallback(fallback);
     EXPECT_EQ(2, fallback->getReferenceCount());
 
-    EXPECT_EQ(L"own", text(localizer->localize(String("kivo.A.shared"), String("dflt"))));
+    EXPECT_EQ(L"own", wideText(localizer->localize(String("kivo.A.shared"), String("dflt"))));
     EXPECT_EQ(L"only in fallback",
-              text(localizer->localize(String("kivo.A.fallbackOnly"), String("dflt"))));
-    EXPECT_EQ(L"dflt", text(localizer->localize(String("kivo.A.none"), String("dflt"))));
+              wideText(localizer->localize(String("kivo.A.fallbackOnly"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(localizer->localize(String("kivo.A.none"), String("dflt"))));
 
     localizer->clear();
-    EXPECT_EQ(L"from fallback", text(localizer->localize(String("kivo.A.shared"), String("dflt"))));
+    EXPECT_EQ(L"from fallback", wideText(localizer->localize(String("kivo.A.shared"), String("dflt"))));
     localizer->setFallback(nullptr);
     EXPECT_EQ(1, fallback->getReferenceCount());
-    EXPECT_EQ(L"dflt", text(localizer->localize(String("kivo.A.shared"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(localizer->localize(String("kivo.A.shared"), String("dflt"))));
 }
 
 TEST(CStringLocalizerTest, LookupsMayRunOnManyThreads) {
@@ -88,7 +85,7 @@ TEST(CStringLocalizerTest, LookupsMayRunOnManyThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&localizer, t] {
             for (int i = 0; i < 500; ++i) {
-                ASSERT_EQ(L"text", text(localizer->localize(String("kivo.A.b"), String("d"))));
+                ASSERT_EQ(L"text", wideText(localizer->localize(String("kivo.A.b"), String("d"))));
                 localizer->setText(String::fromLatin1(("kivo.T.k" + std::to_string(t)).c_str()),
                                    String("x"));
             }
@@ -114,10 +111,10 @@ TEST_F(GlobalLocalizerTest, ExceptionMessagesComeThroughTheGlobalLocalizer) {
         kivo::CDouble::parse(String("x"));
         ADD_FAILURE() << "no failure";
     } catch (const kivo::CParseError& e) {
-        EXPECT_EQ(L"Keine Zahl.", text(e.getMessage()));
+        EXPECT_EQ(L"Keine Zahl.", wideText(e.getMessage()));
     }
     EXPECT_EQ(L"The object is in an invalid state (): am Ende.",
-              text(kivo::CEndOfEnumError().getMessage()));
+              wideText(kivo::CEndOfEnumError().getMessage()));
 }
 
 TEST_F(GlobalLocalizerTest, CleanupForgetsTheStoredTexts) {
@@ -125,11 +122,11 @@ TEST_F(GlobalLocalizerTest, CleanupForgetsTheStoredTexts) {
                                                            String("Keine Zahl."));
     kivo::CGlobalObjFactory::getFactory().cleanup();
     EXPECT_EQ(L"Error parsing floating point value.",
-              text(kivo::localize(String("kivo.CDouble.parseError"),
+              wideText(kivo::localize(String("kivo.CDouble.parseError"),
                                   String("Error parsing floating point value."))));
     try {
         kivo::CDouble::parse(String("x"));
     } catch (const kivo::CParseError& e) {
-        EXPECT_EQ(L"Error parsing floating point value.", text(e.getMessage()));
+        EXPECT_EQ(L"Error parsing floating point value.", wideText(e.getMessage()));
     }
 }

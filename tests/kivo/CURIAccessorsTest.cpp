@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using kivo::CURI;
@@ -184,6 +185,55 @@ TEST(CURICopy, TakesOverWhatTheSourceAnswers) {
     CURI held;
     held.assign(static_cast<const IURI*>(source.get()));
     EXPECT_EQ(shown(held.getPath()), L"/elsewhere");
+}
+
+} // namespace
+
+namespace {
+
+// Every text the URI answers, in accessor order.
+std::vector<std::wstring> answers(const IURI& u) {
+    return {shown(u.getScheme()), shown(u.getSchemeSpecificPart()),
+            shown(u.getEscapedSchemeSpecificPart()), shown(u.getAuthority()),
+            shown(u.getEscapedAuthority()), shown(u.getUserInfo()), shown(u.getEscapedUserInfo()),
+            shown(u.getHost()), shown(u.getPort()), shown(u.getPath()), shown(u.getEscapedPath()),
+            shown(u.getFilename()), shown(u.getEscapedFilename()), shown(u.getItemname()),
+            shown(u.getEscapedItemname()), shown(u.getFileExtension()),
+            shown(u.getEscapedFileExtension()), shown(u.getParentFolder()),
+            shown(u.getEscapedParentFolder()), shown(u.getQuery()), shown(u.getEscapedQuery()),
+            shown(u.getFragment()), shown(u.getEscapedFragment()), shown(u.toString())};
+}
+
+const wchar_t* const kFullText = L"x://u%20v@h:8/a%20b/../c.d.e?q=%C3%A9&r#f%2F";
+
+TEST(CURIAccessors, AnswerTheSameOnEveryThreadAtOnce) {
+    std::vector<std::wstring> expected = answers(*uri(kFullText));
+    for (int round = 0; round < 20; ++round) {
+        P<CURI> shared = uri(kFullText);
+        std::vector<std::vector<std::wstring>> seen(6);
+        std::vector<std::thread> readers;
+        for (auto& answer : seen)
+            readers.emplace_back([&shared, &answer] { answer = answers(*shared); });
+        for (std::thread& reader : readers)
+            reader.join();
+        for (const auto& answer : seen)
+            EXPECT_EQ(answer, expected);
+    }
+}
+
+TEST(CURIClone, OfAnUnreadURIAnswersLikeTheOriginal) {
+    P<CURI> original = uri(kFullText);
+    P<IURI> copy = original->clone();
+    std::vector<std::wstring> fromCopy = answers(*copy);
+    EXPECT_EQ(fromCopy, answers(*original));
+    EXPECT_EQ(fromCopy[9], L"/c.d.e");
+    EXPECT_EQ(fromCopy[16], L".e");
+}
+
+TEST(CURIClone, OfAChangedURIAnswersLikeTheOriginal) {
+    P<CURI> original = uri(kFullText);
+    original->setQuery(String(L"n=1"));
+    EXPECT_EQ(answers(*original->clone()), answers(*original));
 }
 
 } // namespace

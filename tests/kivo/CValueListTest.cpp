@@ -12,6 +12,7 @@
 #include "kivo/IArray.h"
 
 #include "kivo/CTestURI.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,15 @@ using kivo::IValueList;
 using kivo::P;
 using kivo::String;
 using kivo::make;
+using kivo::test::wideText;
 
 namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return std::wstring(static_cast<const wchar_t*>(wide->getData()), wide->getByteLength() / 2);
-}
 
 std::multiset<std::wstring> namesOf(const IValueList& list) {
     std::multiset<std::wstring> names;
     P<kivo::IConstEnum> e = list.getNameEnum();
     while (e->hasMore())
-        names.insert(text(String(kivo::cast<kivo::IString>(e->next()))));
+        names.insert(wideText(String(kivo::cast<kivo::IString>(e->next()))));
     return names;
 }
 
@@ -117,7 +114,7 @@ TEST(CValueListTest, GettersAnswerTheDefaultForOtherKinds) {
     EXPECT_EQ(4, list->getInt(String("b"), 4));
     EXPECT_EQ(4, list->getInt(String("s"), 4));
     EXPECT_EQ(4, list->getInt(String("absent"), 4));
-    EXPECT_EQ(L"dflt", text(list->getString(String("i"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(list->getString(String("i"), String("dflt"))));
     EXPECT_EQ(nullptr, list->getValueList(String("i"), nullptr).get());
     EXPECT_EQ(nullptr, list->getURI(String("i"), nullptr).get());
 }
@@ -137,7 +134,7 @@ TEST(CValueListTest, StoredStringsComeBackAsTheyAre) {
     list->setValue(String("empty"), empty.get());
     list->setValue(String("null"), String(nullptr).get());
     EXPECT_EQ(empty.get(), list->getString(String("empty"), String("dflt")).get());
-    EXPECT_EQ(L"dflt", text(list->getString(String("null"), String("dflt"))));
+    EXPECT_EQ(L"dflt", wideText(list->getString(String("null"), String("dflt"))));
     EXPECT_TRUE(list->getString(String("null"))->isNull());
     EXPECT_TRUE(list->getString(String("absent"))->isNull());
     EXPECT_EQ(empty.get(), list->getString(String("empty")).get());
@@ -199,9 +196,9 @@ TEST(CValueListTest, NameEnumerationOfAnEmptyList) {
     try {
         names->next();
     } catch (const kivo::CEndOfEnumError& e) {
-        EXPECT_EQ(L"Object error", text(e.getType()));
+        EXPECT_EQ(L"Object error", wideText(e.getType()));
         EXPECT_EQ(L"The object is in an invalid state (): end of enumeration already reached.",
-                  text(e.getMessage()));
+                  wideText(e.getMessage()));
     }
 }
 
@@ -217,7 +214,7 @@ TEST(CValueListTest, NameEnumerationVisitsEveryNameOnceAndResets) {
     EXPECT_EQ(-1, names->getCount());
     std::multiset<std::wstring> first;
     while (names->hasMore())
-        first.insert(text(String(kivo::cast<kivo::IString>(names->next()))));
+        first.insert(wideText(String(kivo::cast<kivo::IString>(names->next()))));
     EXPECT_EQ(expected, first);
     names->reset();
     EXPECT_TRUE(names->hasMore());
@@ -232,7 +229,7 @@ TEST(CValueListTest, EnumerationKeepsItsListAlive) {
         names = list->getNameEnum();
     }
     ASSERT_TRUE(names->hasMore());
-    EXPECT_EQ(L"only", text(String(kivo::cast<kivo::IString>(names->next()))));
+    EXPECT_EQ(L"only", wideText(String(kivo::cast<kivo::IString>(names->next()))));
 }
 
 TEST(CValueListTest, ClearRemovesEveryEntry) {

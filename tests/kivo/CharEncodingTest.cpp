@@ -243,6 +243,86 @@ TEST(CharEncodingTest, Latin1WritesQuestionMarkAboveFF) {
     EXPECT_EQ(1, latin1().getEncodedSize(0x10FFFF));
 }
 
+// Latin-1 and UTF-32 step by whole units of their width: a trailing part of a
+// unit is no character, and a position past the end counts from the end.
+TEST(CharEncodingTest, FixedWidthEncodingsStepByWholeUnits) {
+    const unsigned char bytes[] = {'A', 'B', 'C', 0};
+    const uint32_t units[] = {'A', 'B', 'C', 0};
+    struct Case {
+        const char* name;
+        const ICharEncoding& encoding;
+        const unsigned char* data;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"Latin-1", latin1(), bytes, 1},
+        {"UTF-32", utf32(), reinterpret_cast<const unsigned char*>(units), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t w = c.width;
+        const int32_t length = 3 * w;
+        const unsigned char* data = c.data;
+        const ICharEncoding& e = c.encoding;
+        EXPECT_EQ(w, e.getMaxBytesPerChar());
+        EXPECT_EQ(length, e.getTerminatedLength(data));
+
+        EXPECT_EQ(-1, e.getCharSize(data, length, -1));
+        EXPECT_EQ(w, e.getCharSize(data, length, 0));
+        EXPECT_EQ(w, e.getCharSize(data, length, length - w));
+        EXPECT_EQ(-1, e.getCharSize(data, length - 1, length - w));
+        EXPECT_EQ(-1, e.getCharSize(data, length, length));
+
+        EXPECT_EQ(-1, e.findCharStart(data, length, -1));
+        EXPECT_EQ(w, e.findCharStart(data, length, w));
+        EXPECT_EQ(-1, e.findCharStart(data, length - 1, length - w));
+        EXPECT_EQ(-1, e.findCharStart(data, length, length));
+
+        EXPECT_EQ(3, e.countChars(data, length, 0));
+        EXPECT_EQ(2, e.countChars(data, length - 1, 0));
+        EXPECT_EQ(2, e.countChars(data, length, w));
+        EXPECT_EQ(0, e.countChars(data, length, length));
+        EXPECT_EQ(0, e.countChars(data, length, length + w));
+        EXPECT_EQ(3, e.countChars(data, length, -1));  // a negative start counts from 0
+
+        EXPECT_EQ(0, e.getCharOffset(data, length, 0));
+        EXPECT_EQ(2 * w, e.getCharOffset(data, length, 2));
+        EXPECT_EQ(length, e.getCharOffset(data, length, 3));
+        EXPECT_EQ(-1, e.getCharOffset(data, length, 4));
+
+        uint32_t codePoint = 0;
+        EXPECT_EQ(2 * w, e.decodeNextChar(codePoint, data, length, w));
+        EXPECT_EQ(static_cast<uint32_t>('B'), codePoint);
+        EXPECT_EQ(-1, e.decodeChar(codePoint, data, length, -1));
+        EXPECT_EQ(-1, e.decodeChar(codePoint, data, length - 1, length - w));
+
+        EXPECT_TRUE(e.canDecodeBackwards());
+        EXPECT_EQ(-1, e.getPreviousCharStart(data, length, 0));
+        EXPECT_EQ(-1, e.getPreviousCharStart(data, length, w - 1));
+        EXPECT_EQ(-1, e.getPreviousCharStart(data, length, -1));
+        EXPECT_EQ(0, e.getPreviousCharStart(data, length, w));
+        EXPECT_EQ(length - w, e.getPreviousCharStart(data, length, length));
+        EXPECT_EQ(length - w, e.getPreviousCharStart(data, length, length + 5));
+        EXPECT_EQ(-1, e.getPreviousCharStart(data, 0, 5));
+        codePoint = 0;
+        EXPECT_EQ(length - w, e.decodeCharBefore(codePoint, data, length, length + 5));
+        EXPECT_EQ(static_cast<uint32_t>('C'), codePoint);
+        codePoint = 0;
+        EXPECT_EQ(0, e.decodePreviousChar(codePoint, data, length, w));
+        EXPECT_EQ(static_cast<uint32_t>('A'), codePoint);
+        codePoint = 7;
+        EXPECT_EQ(-1, e.decodeCharBefore(codePoint, data, length, 0));
+        EXPECT_EQ(7u, codePoint);
+
+        unsigned char buffer[8] = {0};
+        EXPECT_EQ(w, e.encodeChar('Z', buffer, 8, 0));
+        EXPECT_EQ(static_cast<uint32_t>('Z'), (e.decodeChar(codePoint, buffer, 8, 0), codePoint));
+        EXPECT_EQ(w, e.encodeChar('Z', buffer, 2 * w - 1, w));
+        EXPECT_EQ(-1, e.encodeChar('Z', buffer, 8, -1));
+        EXPECT_EQ(w, e.getEncodedSize('Z'));
+    }
+}
+
 TEST(CharEncodingTest, CharOffsetOfTheCountIsTheByteLength) {
     const Bytes text = {0x61, 0xC3, 0xA9};
     const Bytes wide = units16({0x61, 0xD83D, 0xDE00});

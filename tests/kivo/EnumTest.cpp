@@ -2,14 +2,17 @@
 #include "kivo/CConstMultiEnum.h"
 #include "kivo/CEmptyEnum.h"
 #include "kivo/CEndOfEnumError.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
 #include "kivo/CMultiEnum.h"
+#include "kivo/CountedObjectsFixture.h"
 #include "kivo/CountedTestObject.h"
 #include "kivo/NextString.h"
 #include "kivo/String.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -33,22 +36,7 @@ public:
     P<IBase> nextMutable() override { throw CInvalidObjectStateError("broken part", this); }
 };
 
-class EnumTest : public ::testing::Test {
-protected:
-    P<IArray> arrayOf(const std::string& letters) {
-        P<IArray> array = createArray();
-        for (char letter : letters) {
-            P<CCountedObject>& slot = objects[letter];
-            if (!slot)
-                slot = counted(std::string(1, letter), &log);
-            array->add(slot);
-        }
-        return array;
-    }
-
-    DestructionLog log;
-    std::map<char, P<CCountedObject>> objects;
-};
+class EnumTest : public CountedObjectsFixture {};
 
 } // namespace
 
@@ -211,6 +199,33 @@ TEST_F(EnumTest, AddingAPartAfterTheFirstCallIsRefused) {
                       .find("): No more sub enums can be added to a multi enum after one of its IConstEnum "
                             "methods has been called.."));
     }
+}
+
+TEST_F(EnumTest, ANullPartIsRefusedNamingTheMultiEnumThatGotIt) {
+    P<CMultiEnum> multi = make<CMultiEnum>();
+    P<CConstMultiEnum> constMulti = make<CConstMultiEnum>();
+    struct Case {
+        std::function<void()> add;
+        const char* method;
+        const char* object;
+    };
+    const Case cases[] = {
+        {[&] { multi->addEnum(nullptr); }, "'CMultiEnum::addEnum'", "object: kivo::CMultiEnum"},
+        {[&] { constMulti->addEnum(nullptr); }, "'CConstMultiEnum::addEnum'", "object: kivo::CConstMultiEnum"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.add();
+            ADD_FAILURE() << c.method;
+        } catch (const CInvalidArgError& error) {
+            std::string message = text(error.getMessage());
+            EXPECT_NE(std::string::npos, message.find(c.method)) << message;
+            EXPECT_NE(std::string::npos, message.find(c.object)) << message;
+            EXPECT_NE(std::string::npos, message.find("no sub enumeration")) << message;
+        }
+    }
+    EXPECT_EQ(0, multi->getCount());
+    EXPECT_EQ(0, constMulti->getCount());
 }
 
 TEST_F(EnumTest, ResettingAMultiEnumDoesNotResetItsParts) {

@@ -10,6 +10,7 @@
 #include "kivo/CObject.h"
 #include "kivo/IConstEnum.h"
 #include "kivo/ISignalFactory.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,9 @@
 
 using namespace kivo;
 using namespace kivo::capi;
+using kivo::test::wideText;
 
 namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    const wchar_t* data = static_cast<const wchar_t*>(wide->getData());
-    return data ? data : L"";
-}
 
 // What a host reads back through KIVO_GetLastErrorMessage / -Type.
 struct LastError {
@@ -44,7 +40,7 @@ LastError readLastError() {
     CLastErrorStorage* error = getLastError();
     if (!error)
         return {false, L"", L""};
-    return {true, text(error->getMessage()), text(error->getType())};
+    return {true, wideText(error->getMessage()), wideText(error->getType())};
 }
 
 // A log manager that notes each call, and the caller's last error at that
@@ -69,7 +65,7 @@ public:
 
 private:
     void note(const String& component, const String& message) {
-        calls.push_back({text(component), text(message), readLastError()});
+        calls.push_back({wideText(component), wideText(message), readLastError()});
         if (fail)
             fail();
     }
@@ -278,11 +274,11 @@ TEST(GuardedFrameDefaultLogTest, FailureReachesTheGlobalLogManagerUnderKivoShare
     global = saved;
     std::vector<CLogManager::Entry> entries = logs->getEntries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(text(entries[0].component), L"kivo_shared");
-    EXPECT_EQ(text(entries[0].text), L"logged failure");
+    EXPECT_EQ(wideText(entries[0].component), L"kivo_shared");
+    EXPECT_EQ(wideText(entries[0].text), L"logged failure");
     EXPECT_EQ(entries[0].level, 3);
-    EXPECT_EQ(text(entries[1].component), L"kivo_shared");
-    EXPECT_EQ(text(entries[1].text), L"unknown exception");
+    EXPECT_EQ(wideText(entries[1].component), L"kivo_shared");
+    EXPECT_EQ(wideText(entries[1].text), L"unknown exception");
 }
 
 TEST(GuardedFrameStressTest, SixteenThreadsSeeOnlyTheirOwnLastErrors) {

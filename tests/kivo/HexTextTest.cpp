@@ -37,6 +37,21 @@ TEST(HexTextTest, WritesTwoLowerCaseDigitsPerByteHighNibbleFirst) {
         EXPECT_EQ(c.expected, wideText(kivo::toHexString(c.bytes.data(), static_cast<int32_t>(c.bytes.size()))));
 }
 
+// The characters next to each digit range, and digits of bases above 16.
+TEST(HexTextTest, DigitValuesTakeBothCasesAndNothingElse) {
+    struct Case {
+        uint32_t character;
+        int value;
+    };
+    const Case cases[] = {
+        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+        {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {'z', -1},
+        {0, -1}, {0xFF10, -1}, {0x10030, -1}, {0xFFFFFFFFu, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, kivo::hexDigitValue(c.character)) << std::hex << c.character;
+}
+
 TEST(HexTextTest, HexTextIsATerminatedCodePageString) {
     const unsigned char bytes[] = {0xAB};
     String text = kivo::toHexString(bytes, 1);

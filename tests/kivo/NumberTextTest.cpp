@@ -2,6 +2,7 @@
 #include "kivo/CInt.h"
 #include "kivo/CInt64.h"
 #include "kivo/CParseError.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,16 @@ using kivo::CDouble;
 using kivo::CInt;
 using kivo::CInt64;
 using kivo::String;
+using kivo::test::wideText;
 
 namespace {
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return std::wstring(static_cast<const wchar_t*>(wide->getData()), wide->getByteLength() / 2);
-}
 
 std::wstring parseErrorMessage(const std::function<void()>& call) {
     try {
         call();
     } catch (const kivo::CParseError& e) {
-        EXPECT_EQ(L"Parse error", text(e.getType()));
-        return text(e.getMessage());
+        EXPECT_EQ(L"Parse error", wideText(e.getType()));
+        return wideText(e.getMessage());
     }
     return L"(no error)";
 }
@@ -87,11 +84,11 @@ TEST(NumberTextTest, BaseIsNotChecked) {
 }
 
 TEST(NumberTextTest, WritesDecimalIntegers) {
-    EXPECT_EQ(L"-2147483648", text(CInt::toString(INT32_MIN)));
-    EXPECT_EQ(L"2147483647", text(CInt::toString(INT32_MAX)));
-    EXPECT_EQ(L"0", text(CInt::toString(0)));
-    EXPECT_EQ(L"1099511627776", text(CInt64::toString(1LL << 40)));
-    EXPECT_EQ(L"-9223372036854775808", text(CInt64::toString(INT64_MIN)));
+    EXPECT_EQ(L"-2147483648", wideText(CInt::toString(INT32_MIN)));
+    EXPECT_EQ(L"2147483647", wideText(CInt::toString(INT32_MAX)));
+    EXPECT_EQ(L"0", wideText(CInt::toString(0)));
+    EXPECT_EQ(L"1099511627776", wideText(CInt64::toString(1LL << 40)));
+    EXPECT_EQ(L"-9223372036854775808", wideText(CInt64::toString(INT64_MIN)));
 }
 
 TEST(NumberTextTest, ParsesDecimalFloatingPointText) {
@@ -132,7 +129,7 @@ TEST(NumberTextTest, WritesFloatingPointTextAsTheWindowsRuntimeDoes) {
         {3.0, L"3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, text(CDouble::toString(c.value))) << c.value;
+        EXPECT_EQ(c.expected, wideText(CDouble::toString(c.value))) << c.value;
 }
 
 TEST(NumberTextTest, WrittenFloatingPointTextParsesBack) {

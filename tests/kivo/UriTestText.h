@@ -3,16 +3,13 @@
 #pragma once
 
 #include "kivo/String.h"
+#include "kivo/TestText.h"
 
 #include <string>
 
 namespace kivotest {
 
-inline std::wstring wideText(const kivo::String& text) {
-    kivo::String units = kivo::String::toWChar(text);
-    return std::wstring(static_cast<const wchar_t*>(units->getData()),
-                        static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
-}
+using kivo::test::wideText;
 
 inline std::wstring shown(const kivo::String& text) {
     return text->isNull() ? std::wstring(L"<null>") : wideText(text);

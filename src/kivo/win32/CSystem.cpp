@@ -1,5 +1,6 @@
 #include "kivo/win32/CSystem.h"
 
+#include "kivo/IPathes.h"
 #include "kivo/IURI.h"
 
 namespace kivo {
@@ -10,9 +11,7 @@ CSystem::CSystem() {}
 String CSystem::uriToNativePath(const IURI* uri, bool nonFileAsText) {
     if (!uri)
         return String(nullptr);
-    if (nonFileAsText)
-        return uri->toString();
-    return String();
+    return kivo::uriToNativePath(uri, nonFileAsText);
 }
 
 } // namespace win32

@@ -11,8 +11,7 @@ class CSystem : public CObject, public virtual ISystem {
 public:
     CSystem();
 
-    // For now every URI is named by its text (when nonFileAsText) or not at
-    // all; a null URI gives the null string.
+    // The conversion of the global IPathes; a null URI gives the null string.
     String uriToNativePath(const IURI* uri, bool nonFileAsText) override;
 };
 

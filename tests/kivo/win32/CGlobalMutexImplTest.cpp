@@ -3,6 +3,7 @@
 #include "kivo/CException.h"
 #include "kivo/IMutexFactory.h"
 #include "kivo/String.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 using namespace kivo;
+using kivo::test::wideText;
 
 namespace {
 
@@ -35,11 +37,6 @@ bool tryLockOnAnotherThread(IMutex* mutex) {
     });
     other.join();
     return taken;
-}
-
-std::wstring text(const String& s) {
-    String wide = String::toWChar(s);
-    return static_cast<const wchar_t*>(wide->getData());
 }
 
 } // namespace
@@ -107,7 +104,7 @@ TEST(CGlobalMutexImplTest, NameTakenByAnotherKindOfObjectThrows) {
         createNamed(name);
         ADD_FAILURE() << "no exception";
     } catch (const CException& e) {
-        EXPECT_EQ(text(e.getMessage()), L"Error createing global mutex " + text(name));
+        EXPECT_EQ(wideText(e.getMessage()), L"Error createing global mutex " + wideText(name));
         EXPECT_TRUE(e.getType()->isNull());
     }
     CloseHandle(event);

@@ -5,6 +5,7 @@
 #include "kivo/CFileNotFoundError.h"
 
 #include "kivo/CTestURI.h"
+#include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ class CNotAURI : public kivo::CObject {};
 namespace {
 
 using kivo::String;
-
-std::wstring wide(const String& text) {
-    String units = String::toWChar(text);
-    return std::wstring(static_cast<const wchar_t*>(static_cast<const void*>(units->getData())),
-                        static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
-}
+using kivo::test::wideText;
 
 // The system's own text for code on this machine, without its line break.
 std::wstring systemText(DWORD code) {
@@ -76,8 +72,8 @@ TEST_P(ThrowWin32ErrorNotFound, RaisesFileNotFoundError) {
     try {
         kivo::win32::throwWin32Error(c.code, c.message, object);
     } catch (const kivo::CFileNotFoundError& e) {
-        EXPECT_EQ(wide(e.getType()), L"FileNotFoundError");
-        EXPECT_EQ(wide(e.getMessage()), c.expected);
+        EXPECT_EQ(wideText(e.getType()), L"FileNotFoundError");
+        EXPECT_EQ(wideText(e.getMessage()), c.expected);
         return;
     } catch (...) {
     }
@@ -113,8 +109,8 @@ TEST(ThrowWin32Error, NullMessageGivesTheSystemTextWithoutLineBreak) {
     ASSERT_FALSE(expected.empty());
     kivo::P<kivo::CException> e = otherCodeError(ERROR_ACCESS_DENIED, String(nullptr));
     ASSERT_TRUE(e);
-    EXPECT_EQ(wide(e->getType()), L"Error");
-    EXPECT_EQ(wide(e->getMessage()), expected);
+    EXPECT_EQ(wideText(e->getType()), L"Error");
+    EXPECT_EQ(wideText(e->getMessage()), expected);
 }
 
 TEST(ThrowWin32Error, MessageGetsTheSystemTextForEachErrorDesc) {
@@ -122,23 +118,23 @@ TEST(ThrowWin32Error, MessageGetsTheSystemTextForEachErrorDesc) {
     kivo::P<kivo::CException> e =
         otherCodeError(ERROR_ACCESS_DENIED, String("Error creating event (%ERRORDESC%; %ERRORDESC%)."));
     ASSERT_TRUE(e);
-    EXPECT_EQ(wide(e->getType()), L"Error");
-    EXPECT_EQ(wide(e->getMessage()), L"Error creating event (" + text + L"; " + text + L").");
+    EXPECT_EQ(wideText(e->getType()), L"Error");
+    EXPECT_EQ(wideText(e->getMessage()), L"Error creating event (" + text + L"; " + text + L").");
 }
 
 TEST(ThrowWin32Error, CodeWithoutSystemTextGivesAnEmptyMessage) {
     kivo::P<kivo::CException> e = otherCodeError(kCodeWithoutText, String(nullptr));
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->getMessage()->isNull());
-    EXPECT_EQ(wide(e->getMessage()), L"");
+    EXPECT_EQ(wideText(e->getMessage()), L"");
     e = otherCodeError(kCodeWithoutText, String("Error creating thread (%ERRORDESC%)."));
     ASSERT_TRUE(e);
-    EXPECT_EQ(wide(e->getMessage()), L"Error creating thread ().");
+    EXPECT_EQ(wideText(e->getMessage()), L"Error creating thread ().");
 }
 
 TEST(GetWin32ErrorText, IsTheSystemTextWithoutTrailingLineBreak) {
     for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_FILE_NOT_FOUND), DWORD(ERROR_INVALID_HANDLE)}) {
-        std::wstring text = wide(kivo::win32::getWin32ErrorText(code));
+        std::wstring text = wideText(kivo::win32::getWin32ErrorText(code));
         ASSERT_FALSE(text.empty()) << code;
         EXPECT_EQ(text, systemText(code)) << code;
         EXPECT_NE(text.back(), L'\n') << code;

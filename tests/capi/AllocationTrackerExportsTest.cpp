@@ -1,0 +1,30 @@
+#include "capi/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kivo::test;
+
+namespace {
+
+void KIVO_CALL ignore(int, unsigned int) {}
+
+} // namespace
+
+// Nothing in the library notifies yet without images; what the host sees is
+// the result and the last error of each kind of call.
+TEST(AllocationTrackerExports, InstallingReplacingAndRemovingCallbacksSucceed) {
+    struct Case {
+        KIVO_ALLOCATION_CALLBACK allocation;
+        KIVO_ALLOCATION_CALLBACK release;
+    };
+    const Case cases[] = {
+        {ignore, ignore}, {ignore, ignore}, {nullptr, ignore}, {ignore, nullptr}, {nullptr, nullptr}, {ignore, ignore},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(1, KIVO_AllocationTracker_Init(c.allocation, c.release, 0xFFFFFFFFu));
+        EXPECT_TRUE(hasNoLastError());
+    }
+    KIVO_CleanupGlobalInstances();
+    EXPECT_EQ(1, KIVO_AllocationTracker_Init(ignore, ignore, 1));
+    EXPECT_EQ(1, KIVO_AllocationTracker_Init(nullptr, nullptr, 0));
+}
