@@ -51,25 +51,137 @@ CString::CString(const wchar_t* text, int length, int mode) {
           getGlobalInstance<CUTF16CharEncoding>().get(), mode);
 }
 
-CString::CString(const IString& source, ICharEncoding* target) {
-    // Measure exactly first, so the buffer is allocated once.
-    CCharReader reader(source);
-    int total = 0;
-    int characters = 0;
-    uint32_t codePoint;
-    while (reader.next(codePoint)) {
-        int size = target->getEncodedSize(codePoint);
-        if (size > 0) {
-            total += size;
-            ++characters;
+namespace {
+
+// Any target through its own operations.
+struct GeneralEncoder {
+    const ICharEncoding* target;
+    int size(uint32_t codePoint) const { return target->getEncodedSize(codePoint); }
+    int put(uint32_t codePoint, unsigned char* buffer, int capacity, int position) const {
+        return target->encodeChar(codePoint, buffer, capacity, position);
+    }
+};
+
+// The UTF-16 and UTF-8 encodings written out, so that the common conversions
+// cost no call per character. Each answers exactly as its encoding does.
+struct UTF16Encoder {
+    static int size(uint32_t codePoint) {
+        if (codePoint <= 0xFFFF)
+            return codePoint >= 0xD800 && codePoint <= 0xDFFF ? 0 : 2;
+        return codePoint <= 0x10FFFF ? 4 : 0;
+    }
+    static int put(uint32_t codePoint, unsigned char* buffer, int capacity, int position) {
+        int n = size(codePoint);
+        if (n == 0 || position + n > capacity)
+            return position;
+        unsigned char* out = buffer + position;
+        if (n == 2) {
+            out[0] = static_cast<unsigned char>(codePoint);
+            out[1] = static_cast<unsigned char>(codePoint >> 8);
+        } else {
+            uint32_t high = 0xD800 + ((codePoint - 0x10000) >> 10);
+            uint32_t low = 0xDC00 + ((codePoint - 0x10000) & 0x3FF);
+            out[0] = static_cast<unsigned char>(high);
+            out[1] = static_cast<unsigned char>(high >> 8);
+            out[2] = static_cast<unsigned char>(low);
+            out[3] = static_cast<unsigned char>(low >> 8);
+        }
+        return position + n;
+    }
+};
+
+struct UTF8Encoder {
+    static int size(uint32_t codePoint) {
+        return codePoint <= 0x7F ? 1 : codePoint <= 0x7FF ? 2 : codePoint <= 0xFFFF ? 3
+             : codePoint <= 0x10FFFF ? 4 : 0;
+    }
+    static int put(uint32_t codePoint, unsigned char* buffer, int capacity, int position) {
+        if (codePoint <= 0x7F && position < capacity) {
+            buffer[position] = static_cast<unsigned char>(codePoint);
+            return position + 1;
+        }
+        return utf8EncodeChar(codePoint, buffer, capacity, position);
+    }
+};
+
+// Reads a string as the character reader does from its start (up to its
+// character count, skipping what does not decode), but in larger chunks and
+// without recording where each character starts.
+class ChunkDecoder {
+public:
+    explicit ChunkDecoder(const IString& source)
+        : m_data(static_cast<const unsigned char*>(source.getData())),
+          m_byteLength(source.getByteLength()), m_encoding(source.getEncoding()),
+          m_total(source.getLength()) {}
+
+    template <class Visit>
+    void forEach(Visit visit) const {
+        uint32_t codePoints[kChunk];
+        int32_t remaining = m_total;
+        int32_t position = 0;
+        for (;;) {
+            int32_t wanted = kChunk;
+            if (remaining != -1 && remaining < wanted)
+                wanted = remaining;
+            if (wanted <= 0)
+                return;
+            int32_t count = 0;
+            position = m_encoding->decodeChars(codePoints, wanted, count, m_data, m_byteLength,
+                                               position, nullptr);
+            if (count == 0)
+                return;
+            if (remaining != -1)
+                remaining -= count;
+            for (int32_t i = 0; i < count; ++i)
+                visit(codePoints[i]);
         }
     }
-    unsigned char* buffer = allocateTerminated(target, total);
-    reader.rewind();
+
+private:
+    static constexpr int32_t kChunk = 256;
+    const unsigned char* m_data;
+    int32_t m_byteLength;
+    P<ICharEncoding> m_encoding;
+    int32_t m_total;
+};
+
+// Measures exactly first, so the buffer is allocated once.
+template <class Encoder>
+unsigned char* encodeAll(const ChunkDecoder& source, const ICharEncoding* target,
+                         const Encoder& encoder, int& total, int& characters) {
+    int measured = 0;
+    int counted = 0;
+    source.forEach([&](uint32_t codePoint) {
+        int size = encoder.size(codePoint);
+        if (size > 0) {
+            measured += size;
+            ++counted;
+        }
+    });
+    unsigned char* buffer = allocateTerminated(target, measured);
     int position = 0;
-    while (reader.next(codePoint))
-        position = target->encodeChar(codePoint, buffer, total, position);
-    m_data = buffer;
+    source.forEach([&](uint32_t codePoint) {
+        position = encoder.put(codePoint, buffer, measured, position);
+    });
+    total = measured;
+    characters = counted;
+    return buffer;
+}
+
+} // namespace
+
+CString::CString(const IString& source, ICharEncoding* target) {
+    ChunkDecoder reader(source);
+    int total = 0;
+    int characters = 0;
+    // Only the exact classes: a derived encoding may encode differently.
+    const std::type_info& kind = typeid(*target);
+    if (kind == typeid(CUTF16CharEncoding))
+        m_data = encodeAll(reader, target, UTF16Encoder(), total, characters);
+    else if (kind == typeid(CUTF8CharEncoding))
+        m_data = encodeAll(reader, target, UTF8Encoder(), total, characters);
+    else
+        m_data = encodeAll(reader, target, GeneralEncoder{target}, total, characters);
     m_byteLength = total;
     m_terminated = true;
     m_ownsBuffer = true;

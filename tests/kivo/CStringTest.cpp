@@ -1,12 +1,16 @@
 #include "kivo/CString.h"
 
 #include "kivo/CCPString.h"
+#include "kivo/CCharReader.h"
 #include "kivo/CGlobalObjFactory.h"
+#include "kivo/CLatin1CharEncoding.h"
 #include "kivo/CLatin1String.h"
 #include "kivo/CStringSlice.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CUTF16String.h"
+#include "kivo/CUTF32CharEncoding.h"
 #include "kivo/CUTF32String.h"
+#include "kivo/CUTF8CharEncoding.h"
 #include "kivo/CUTF8String.h"
 #include "kivo/CWCharString.h"
 #include "kivo/String.h"
@@ -15,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <typeinfo>
 
 using namespace kivo;
@@ -137,6 +144,86 @@ TEST(CStringTest, ConvertingLeavesOutWhatTheTargetCannotHold) {
     EXPECT_STREQ(L"AB", static_cast<const wchar_t*>(wide->getData()));
     // UTF-8 writes surrogate values like any other value.
     EXPECT_EQ(3, String::toUTF8(utf32)->getLength());
+}
+
+namespace {
+
+// What converting gives by the plain rule: every code point the reader yields,
+// encoded one call at a time, those the target cannot hold left out.
+std::string convertedOneByOne(const IString& source, const ICharEncoding& target, int& characters) {
+    std::string bytes;
+    characters = 0;
+    CCharReader reader(source);
+    uint32_t codePoint;
+    while (reader.next(codePoint)) {
+        unsigned char encoded[8];
+        int size = target.encodeChar(codePoint, encoded, sizeof(encoded), 0);
+        if (size > 0) {
+            bytes.append(reinterpret_cast<const char*>(encoded), size);
+            ++characters;
+        }
+    }
+    return bytes;
+}
+
+String utf8Bytes(const char* bytes, int byteLength, int charCount = -1) {
+    return String(P<IString>(CUTF8String::create(reinterpret_cast<const unsigned char*>(bytes),
+                                                 byteLength, charCount, CString::kCopy)));
+}
+
+String utf16Units(std::vector<unsigned short> units, int byteLength = -1) {
+    if (byteLength == -1)
+        byteLength = static_cast<int>(2 * units.size());
+    return String(P<IString>(CUTF16String::create(reinterpret_cast<const unsigned char*>(units.data()),
+                                                  byteLength, -1, CString::kCopy)));
+}
+
+} // namespace
+
+TEST(CStringTest, ConvertingAnswersAsEncodingOneCharacterAtATime) {
+    const unsigned int utf32[] = {0x41, 0xD800, 0xDFFF, 0x10FFFF, 0x110000, 0xFFFFFFFF, 0, 0x1F600};
+    String mixed = utf8Bytes("ab\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80" "cd", 13);
+    String wide = utf16Units({'x', 0xD83D, 0xDE00, 'y', 0x00E9, 'z'});
+    const std::vector<std::pair<const char*, String>> sources = {
+        {"empty UTF-8", utf8Bytes("", 0)},
+        {"empty UTF-16", utf16Units({})},
+        {"every UTF-8 length", mixed},
+        {"stray continuation and bad lead bytes", utf8Bytes("a\x80\xBF" "b\xF8\xFF" "c", 7)},
+        {"truncated sequences", utf8Bytes("\xE2\x82" "a\xF0\x9F\x98", 6)},
+        {"overlong forms", utf8Bytes("\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF" "a", 10)},
+        {"UTF-8 surrogate values", utf8Bytes("\xED\xA0\x80" "a\xED\xBF\xBF", 7)},
+        {"UTF-8 above U+10FFFF", utf8Bytes("\xF4\x8F\xBF\xBF\xF4\x90\x80\x80" "a", 9)},
+        {"UTF-8 counted short", utf8Bytes("abc\xC3\xA9" "d", 6, 2)},
+        {"UTF-8 counted long", utf8Bytes("ab", 2, 5)},
+        {"lone and reversed surrogates",
+         utf16Units({0xD800, 'a', 0xDC00, 0xDE00, 0xD83D, 'b', 0xD83D, 0xDE00, 0xDBFF})},
+        {"odd UTF-16 byte length", utf16Units({'a', 'b', 'c'}, 5)},
+        {"UTF-32 values no target holds", String::fromUTF32(utf32, 8)},
+        {"Latin-1", String::fromLatin1("caf\xE9 \xFF\x80")},
+        {"UTF-8 slice", mixed.subString(2, 5)},
+        {"UTF-16 slice", wide.subString(1, 4)},
+        {"empty slice", wide.subString(3, 3)},
+    };
+    const std::vector<std::pair<const char*, P<ICharEncoding>>> targets = {
+        {"UTF-16", P<ICharEncoding>(getGlobalInstance<CUTF16CharEncoding>())},
+        {"UTF-8", P<ICharEncoding>(getGlobalInstance<CUTF8CharEncoding>())},
+        {"UTF-32", P<ICharEncoding>(getGlobalInstance<CUTF32CharEncoding>())},
+        {"Latin-1", P<ICharEncoding>(getGlobalInstance<CLatin1CharEncoding>())},
+    };
+    for (const auto& source : sources) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(source.first) + " to " + target.first);
+            int characters = 0;
+            std::string expected = convertedOneByOne(*source.second, *target.second, characters);
+            CString converted(*source.second, target.second.get());
+            const char* data = static_cast<const char*>(converted.getData());
+            EXPECT_EQ(expected, std::string(data, converted.getByteLength()));
+            EXPECT_EQ(characters, converted.getLength());
+            EXPECT_TRUE(converted.isTerminated());
+            EXPECT_EQ(std::string(target.second->getEncodedSize(0), '\0'),
+                      std::string(data + converted.getByteLength(), target.second->getEncodedSize(0)));
+        }
+    }
 }
 
 TEST(CStringTest, ConversionRoundTripsBeyondTheBasicPlane) {
