@@ -159,8 +159,8 @@ int32_t CUTF8CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, in
         if (starts)
             starts[count] = position;
         if (position >= 0 && position < byteLength) {
-            // Well-formed one- to three-byte sequences without a call; the
-            // rest, and anything malformed, through the general decoder.
+            // Well-formed sequences without a call; anything malformed
+            // through the general decoder.
             const unsigned char lead = data[position];
             if (lead < 0x80) {
                 codePoints[count++] = lead;
@@ -180,6 +180,17 @@ int32_t CUTF8CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, in
                 if (value >= 0x800) {
                     codePoints[count++] = value;
                     position += 3;
+                    continue;
+                }
+            }
+            if (lead >= 0xF0 && lead < 0xF5 && position + 3 < byteLength &&
+                (data[position + 1] & 0xC0) == 0x80 && (data[position + 2] & 0xC0) == 0x80 &&
+                (data[position + 3] & 0xC0) == 0x80) {
+                uint32_t value = (lead & 0x07u) << 18 | (data[position + 1] & 0x3Fu) << 12 |
+                                 (data[position + 2] & 0x3Fu) << 6 | (data[position + 3] & 0x3Fu);
+                if (value >= 0x10000 && value <= 0x10FFFF) {
+                    codePoints[count++] = value;
+                    position += 4;
                     continue;
                 }
             }
