@@ -4,9 +4,14 @@
 #include "kivo/IBase.h"
 #include "kivo/P.h"
 
+#include <cstdint>
+
 namespace kivo {
 
 class ITimeManager : public virtual IBase {
+public:
+    // The current UTC time in milliseconds since 1900-01-01.
+    virtual int64_t getTimeMillis() = 0;
 };
 
 template <class I> P<I> createGlobalInstance();

@@ -10,6 +10,8 @@ namespace win32 {
 class CTimeManager : public CObject, public virtual ITimeManager {
 public:
     CTimeManager();
+
+    int64_t getTimeMillis() override;
 };
 
 } // namespace win32
