@@ -1,56 +1,122 @@
 #include "kivo/CLogManager.h"
 
-#include "kivo/CException.h"
 #include "kivo/CLock.h"
-#include "kivo/win32/OsUtilities.h"
 
 namespace kivo {
 
 namespace {
 
-const wchar_t* levelName(int32_t level) {
-    switch (level) {
-    case 0: return L"DEBUG";
-    case 1: return L"INFO";
-    case 2: return L"WARNING";
-    case 3: return L"ERROR";
-    default: return L"UNKNOWN";
-    }
+void appendLogs(std::vector<P<ILog>>& receivers, const CLogManager::LogList* node) {
+    for (; node; node = node->next)
+        receivers.push_back(node->log);
+}
+
+size_t countLogs(const CLogManager::LogList* node) {
+    size_t count = 0;
+    for (; node; node = node->next)
+        ++count;
+    return count;
 }
 
 } // namespace
 
-CLogManager::CLogManager() {}
+CLogManager::CLogManager() : m_allComponents(nullptr), m_minLevel(kInfo) {}
 
-CLogManager::~CLogManager() {}
+CLogManager::~CLogManager() {
+    for (int32_t i = 0; i < m_components.getBucketCount(); ++i) {
+        for (ComponentTable::Node* node = m_components.getBucket(i); node; node = node->next)
+            deleteList(node->value);
+    }
+    deleteList(m_allComponents);
+}
 
-void CLogManager::logException(const String& component, const CException& exception) {
-    // The exported frame logs from inside its catch handlers: nothing may escape.
-    try {
-        write(kLevelError, component, exception.getMessage());
-    } catch (...) {
+void CLogManager::deleteList(LogList* first) {
+    while (first) {
+        LogList* next = first->next;
+        delete first;
+        first = next;
     }
 }
 
-void CLogManager::logError(const String& component, const String& text) {
-    try {
-        write(kLevelError, component, text);
-    } catch (...) {
-    }
-}
-
-std::vector<CLogManager::Entry> CLogManager::getEntries() const {
+void CLogManager::addLog(const String& component, ILog* log) {
+    if (!log)
+        return;
     CLock lock(m_mutex);
-    return m_entries;
+    if (component->isEmpty()) {
+        m_allComponents = new LogList{P<ILog>(log), m_allComponents};
+        return;
+    }
+    if (ComponentTable::Node* entry = m_components.findNode(component)) {
+        LogList* first = entry->value;
+        first->next = new LogList{P<ILog>(log), first->next};
+        return;
+    }
+    LogList* only = new LogList{P<ILog>(log), nullptr};
+    try {
+        m_components.put(component, only);
+    } catch (...) {
+        delete only;
+        throw;
+    }
 }
 
-void CLogManager::write(int32_t level, const String& component, const String& text) {
-    {
-        CLock lock(m_mutex);
-        m_entries.push_back(Entry{level, component, text});
+void CLogManager::removeLog(const String& component, ILog* log) {
+    CLock lock(m_mutex);
+    ComponentTable::Node* entry = nullptr;
+    LogList** link = &m_allComponents;
+    if (!component->isEmpty()) {
+        entry = m_components.findNode(component);
+        if (!entry)
+            return;
+        link = &entry->value;
     }
-    String line = String(L"[") + levelName(level) + L"] " + component + L": " + text + L"\n";
-    win32::outputDebugText(static_cast<const wchar_t*>(String::toWChar(line)->getData()));
+    for (LogList* node = *link; node; link = &node->next, node = node->next) {
+        if (node->log.get() != log)
+            continue;
+        *link = node->next;
+        // A component keeps no key without logs.
+        if (entry && !entry->value)
+            m_components.remove(component);
+        delete node;
+        return;
+    }
+}
+
+std::vector<P<ILog>> CLogManager::receiversOf(const String& component) const {
+    const LogList* own = nullptr;
+    if (!component->isEmpty()) {
+        if (ComponentTable::Node* entry = m_components.findNode(component))
+            own = entry->value;
+    }
+    std::vector<P<ILog>> receivers;
+    receivers.reserve(countLogs(own) + countLogs(m_allComponents));
+    appendLogs(receivers, own);
+    appendLogs(receivers, m_allComponents);
+    return receivers;
+}
+
+void CLogManager::setFormat(const String& component, const String& format) {
+    CLock lock(m_mutex);
+    for (const P<ILog>& receiver : receiversOf(component))
+        receiver->setFormat(component, format);
+}
+
+void CLogManager::setMinLogLevel(int32_t level) {
+    CLock lock(m_mutex);
+    m_minLevel = level;
+}
+
+int32_t CLogManager::getMinLogLevel() const {
+    CLock lock(m_mutex);
+    return m_minLevel;
+}
+
+void CLogManager::log(int32_t level, const String& component, const String& text, int64_t time) {
+    CLock lock(m_mutex);
+    if (level < m_minLevel)
+        return;
+    for (const P<ILog>& receiver : receiversOf(component))
+        receiver->log(level, component, text, time);
 }
 
 } // namespace kivo

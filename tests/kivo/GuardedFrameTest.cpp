@@ -6,9 +6,9 @@
 
 #include "kivo/CArray.h"
 #include "kivo/CError.h"
-#include "kivo/CLogManager.h"
 #include "kivo/CObject.h"
 #include "kivo/IConstEnum.h"
+#include "kivo/CRecordingLog.h"
 #include "kivo/ISignalFactory.h"
 #include "kivo/TestText.h"
 
@@ -25,6 +25,8 @@
 
 using namespace kivo;
 using namespace kivo::capi;
+using kivo::test::CRecordingLog;
+using kivo::test::Journal;
 using kivo::test::wideText;
 
 namespace {
@@ -43,48 +45,28 @@ LastError readLastError() {
     return {true, wideText(error->getMessage()), wideText(error->getType())};
 }
 
-// A log manager that notes each call, and the caller's last error at that
-// moment; it can be told to fail.
-class CProbeLog : public CObject, public virtual ILogManager {
-public:
-    struct Call {
-        std::wstring component;
-        std::wstring text;
-        LastError lastErrorWhenLogged;
-    };
-
-    void logException(const String& component, const CException& exception) override {
-        note(component, exception.getMessage());
-    }
-    void logError(const String& component, const String& message) override {
-        note(component, message);
-    }
-
-    std::function<void()> fail;
-    std::vector<Call> calls;
-
-private:
-    void note(const String& component, const String& message) {
-        calls.push_back({wideText(component), wideText(message), readLastError()});
-        if (fail)
-            fail();
-    }
-};
-
-// Puts a probe in place of the global log manager for one test.
+// Records what the frame logs under "kivo_shared" through the global log
+// manager, with the caller's last error at the moment of each line; it can
+// be told to fail.
 class GuardedFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        P<ILogManager>& global = getGlobalInstance<ILogManager>();
-        m_saved = global;
-        global = probe.get();
+        recorder->onLine = [this] {
+            lastErrorWhenLogged.push_back(readLastError());
+            if (fail)
+                fail();
+        };
+        m_manager->addLog(String("kivo_shared"), recorder.get());
     }
-    void TearDown() override { getGlobalInstance<ILogManager>() = m_saved; }
+    void TearDown() override { m_manager->removeLog(String("kivo_shared"), recorder.get()); }
 
-    P<CProbeLog> probe = make<CProbeLog>();
+    Journal journal;
+    P<CRecordingLog> recorder = make<CRecordingLog>(L"frame", &journal);
+    std::vector<LastError> lastErrorWhenLogged;
+    std::function<void()> fail;
 
 private:
-    P<ILogManager> m_saved;
+    P<ILogManager> m_manager = getGlobalInstance<ILogManager>();
 };
 
 KIVO_BOOL failWith(const CException& failure) {
@@ -117,12 +99,11 @@ TEST_F(GuardedFrameTest, LibraryFailureIsStoredAsTheLastErrorThenLogged) {
     EXPECT_TRUE(error.present);
     EXPECT_EQ(error.message, L"disk on fire");
     EXPECT_EQ(error.type, L"Fire error");
-    ASSERT_EQ(probe->calls.size(), 1u);
-    EXPECT_EQ(probe->calls[0].component, L"kivo_shared");
-    EXPECT_EQ(probe->calls[0].text, L"disk on fire");
+    EXPECT_EQ(journal, (Journal{L"frame 3 kivo_shared: disk on fire"}));
     // Stored before the log call was made.
-    EXPECT_TRUE(probe->calls[0].lastErrorWhenLogged.present);
-    EXPECT_EQ(probe->calls[0].lastErrorWhenLogged.message, L"disk on fire");
+    ASSERT_EQ(lastErrorWhenLogged.size(), 1u);
+    EXPECT_TRUE(lastErrorWhenLogged[0].present);
+    EXPECT_EQ(lastErrorWhenLogged[0].message, L"disk on fire");
 }
 
 TEST_F(GuardedFrameTest, FailureInsideAHandleArgumentsObjectIsRecorded) {
@@ -141,7 +122,8 @@ TEST_F(GuardedFrameTest, OtherFailuresReadUnknownError) {
     };
     for (size_t i = 0; i < throwers.size(); ++i) {
         SCOPED_TRACE(i);
-        probe->calls.clear();
+        journal.clear();
+        lastErrorWhenLogged.clear();
         wchar_t* result = guarded<wchar_t*>(nullptr, [&]() -> wchar_t* {
             throwers[i]();
             return toText(String("unreached"));
@@ -151,10 +133,9 @@ TEST_F(GuardedFrameTest, OtherFailuresReadUnknownError) {
         EXPECT_TRUE(error.present);
         EXPECT_EQ(error.message, L"unknown error");
         EXPECT_EQ(error.type, L"unknown error");
-        ASSERT_EQ(probe->calls.size(), 1u);
-        EXPECT_EQ(probe->calls[0].component, L"kivo_shared");
-        EXPECT_EQ(probe->calls[0].text, L"unknown exception");
-        EXPECT_EQ(probe->calls[0].lastErrorWhenLogged.message, L"unknown error");
+        EXPECT_EQ(journal, (Journal{L"frame 3 kivo_shared: unknown exception"}));
+        ASSERT_EQ(lastErrorWhenLogged.size(), 1u);
+        EXPECT_EQ(lastErrorWhenLogged[0].message, L"unknown error");
     }
 }
 
@@ -165,7 +146,7 @@ TEST_F(GuardedFrameTest, FailingLogCallIsSwallowedAndTheLastErrorStays) {
     };
     for (size_t i = 0; i < logFailures.size(); ++i) {
         SCOPED_TRACE(i);
-        probe->fail = logFailures[i];
+        fail = logFailures[i];
         EXPECT_EQ(failWith(CError(String("first failure"))), 0);
         EXPECT_EQ(readLastError().message, L"first failure");
         EXPECT_EQ(readLastError().type, L"Error");
@@ -224,10 +205,10 @@ TEST_F(GuardedFrameTest, InvalidHandlesFailWithoutLastErrorOrLogLine) {
     for (KIVO_HANDLE handle : handles) {
         SCOPED_TRACE(handle == nullptr ? "null" : "handle");
         failWith(CError(String("earlier failure")));
-        probe->calls.clear();
+        journal.clear();
         EXPECT_EQ(hasMore(handle), 0);
         EXPECT_FALSE(readLastError().present);
-        EXPECT_TRUE(probe->calls.empty());
+        EXPECT_TRUE(journal.empty());
     }
     for (KIVO_HANDLE handle : {empty, otherInterface, stringHandle})
         wrapperOf(handle)->destroy();
@@ -262,23 +243,6 @@ TEST_F(GuardedFrameTest, ResultFailingToConvertIsCaught) {
     KIVO_HANDLE handle = guarded<KIVO_HANDLE>(nullptr, []() -> KIVO_HANDLE { throw std::bad_alloc(); });
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(readLastError().message, L"unknown error");
-}
-
-TEST(GuardedFrameDefaultLogTest, FailureReachesTheGlobalLogManagerUnderKivoShared) {
-    P<CLogManager> logs = make<CLogManager>();
-    P<ILogManager>& global = getGlobalInstance<ILogManager>();
-    P<ILogManager> saved = global;
-    global = logs.get();
-    failWith(CError(String("logged failure")));
-    guarded<int>(1, []() -> int { throw 1; });
-    global = saved;
-    std::vector<CLogManager::Entry> entries = logs->getEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(wideText(entries[0].component), L"kivo_shared");
-    EXPECT_EQ(wideText(entries[0].text), L"logged failure");
-    EXPECT_EQ(entries[0].level, 3);
-    EXPECT_EQ(wideText(entries[1].component), L"kivo_shared");
-    EXPECT_EQ(wideText(entries[1].text), L"unknown exception");
 }
 
 TEST(GuardedFrameStressTest, SixteenThreadsSeeOnlyTheirOwnLastErrors) {
