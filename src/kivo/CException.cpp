@@ -13,7 +13,7 @@ namespace {
 // One block per thread in the library's thread-local slot, reused by every
 // conversion on that thread and released when a library thread ends.
 IMemoryBlock* conversionBuffer(int32_t size) {
-    P<CThreadLocalStorage>& storage = getGlobalInstance<CThreadLocalStorage>();
+    P<CThreadLocalStorage> storage = getGlobalInstance<CThreadLocalStorage>();
     if (IMemoryBlock* block = checkedCast<IMemoryBlock>(storage->get()))
         return block;
     P<CMemoryBlock> block = CMemoryBlock::create(size);

@@ -104,10 +104,14 @@ CGlobalObjFactory& CGlobalObjFactory::getFactory() {
     return *g_holder.factory;
 }
 
-void* CGlobalObjFactory::find(const void* key) {
+bool CGlobalObjFactory::copyInstance(const void* key, void* destination,
+                                     void (*copy)(void* slot, void* destination)) {
     CLock lock(m_mapLock);
     auto found = m_entries.find(key);
-    return found == m_entries.end() ? nullptr : found->second->get();
+    if (found == m_entries.end())
+        return false;
+    copy(found->second->get(), destination);
+    return true;
 }
 
 void CGlobalObjFactory::insert(const void* key, IPtrHolder* holder) {
@@ -131,10 +135,17 @@ void CGlobalObjFactory::insert(const void* key, IPtrHolder* holder) {
 void CGlobalObjFactory::cleanup() {
     // Destructors may request kinds again; those are appended and destroyed
     // by a later pass of this loop.
-    while (!m_creationOrder.empty()) {
-        std::pair<const void*, IPtrHolder*> last = m_creationOrder.back();
-        m_creationOrder.pop_back();
-        m_entries.erase(last.first);
+    // Each entry leaves the map under its lock and is destroyed outside it.
+    for (;;) {
+        std::pair<const void*, IPtrHolder*> last;
+        {
+            CLock lock(m_mapLock);
+            if (m_creationOrder.empty())
+                return;
+            last = m_creationOrder.back();
+            m_creationOrder.pop_back();
+            m_entries.erase(last.first);
+        }
         last.second->destroy();
     }
 }

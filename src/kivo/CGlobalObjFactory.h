@@ -40,18 +40,19 @@ public:
     // The process's registry, built on first use.
     static CGlobalObjFactory& getFactory();
 
-    // The address of the registry's P<T> for key, creating the instance with
-    // creator when the key has no entry yet. No reference is added.
+    // The instance of key, with a reference of the caller's own, creating it
+    // with creator when the key has no entry yet.
     template <class T>
-    void* getInstance(const void* key, P<T> (*creator)()) {
-        if (void* found = find(key))
-            return found;
+    P<T> getInstance(const void* key, P<T> (*creator)()) {
+        P<T> instance;
+        if (copyInstance(key, &instance, &copySlot<T>))
+            return instance;
         CreationGuard guard(*this);
-        if (void* found = find(key))
-            return found;
-        P<T> instance = creator();
+        if (copyInstance(key, &instance, &copySlot<T>))
+            return instance;
+        instance = creator();
         insert(key, new CPtrHolderImpl<T>(instance.get()));
-        return find(key);
+        return instance;
     }
 
     // Destroys every entry, the last created first. Takes no lock.
@@ -70,7 +71,13 @@ private:
         CGlobalObjFactory& m_factory;
     };
 
-    void* find(const void* key);
+    template <class T>
+    static void copySlot(void* slot, void* destination) {
+        *static_cast<P<T>*>(destination) = *static_cast<P<T>*>(slot);
+    }
+    // Copies the entry of key into destination under the map lock, so the
+    // reference is taken before any cleanup can drop the entry.
+    bool copyInstance(const void* key, void* destination, void (*copy)(void* slot, void* destination));
     void insert(const void* key, IPtrHolder* holder);
 
     std::map<const void*, IPtrHolder*> m_entries;
@@ -85,12 +92,13 @@ private:
 // The creator of one kind: builds, configures and returns the serving object.
 template <class I> P<I> createGlobalInstance();
 
-// The accessor of one kind: the registry's pointer, without a reference added.
+// The accessor of one kind: the instance, with a reference of the caller's
+// own, so that it stays valid whatever cleans the registry meanwhile.
 template <class I>
-P<I>& getGlobalInstance() {
+P<I> getGlobalInstance() {
     static char key;
     P<CGlobalObjFactory> factory(&CGlobalObjFactory::getFactory());
-    return *static_cast<P<I>*>(factory->getInstance<I>(&key, &createGlobalInstance<I>));
+    return factory->getInstance<I>(&key, &createGlobalInstance<I>);
 }
 
 } // namespace kivo

@@ -28,19 +28,19 @@ P<IString> createEmptyString() {
     return CUTF8String::create(kEmptyText, -1, -1, CString::kBorrow);
 }
 
-IString* emptyString() {
+P<IString> emptyString() {
     P<CGlobalObjFactory> factory(&CGlobalObjFactory::getFactory());
-    return static_cast<P<IString>*>(
-        factory->getInstance<IString>(&g_emptyKey, &createEmptyString))->get();
+    return factory->getInstance<IString>(&g_emptyKey, &createEmptyString);
 }
 
 // The handle owns one reference to what it holds; the null string is looked
 // up only when it is needed (a registry lookup takes a lock).
 template <class Null>
 IString* hold(IString* string) {
-    IString* held = string ? string : Null::getInstance().get();
-    held->addRef();
-    return held;
+    if (!string)
+        return Null::getInstance().detach();
+    string->addRef();
+    return string;
 }
 
 String wrap(P<IString>&& string) {
@@ -49,18 +49,14 @@ String wrap(P<IString>&& string) {
 
 } // namespace
 
-String::String() : m_p(emptyString()) {
-    m_p->addRef();
-}
+String::String() : m_p(emptyString().detach()) {}
 
 String::String(std::nullptr_t) : m_p(hold<UTF8Null>(nullptr)) {}
 
 String::String(P<IString>&& string) {
     IString* taken = string.detach();
-    if (!taken) {
-        taken = UTF8Null::getInstance().get();
-        taken->addRef();
-    }
+    if (!taken)
+        taken = UTF8Null::getInstance().detach();
     m_p = taken;
 }
 
@@ -177,7 +173,7 @@ String String::wideFromUTF16(const void* bytes, int byteLength) {
 namespace {
 
 template <class Kind>
-String convert(const String& string, uint32_t target, P<IString>& nullString) {
+String convert(const String& string, uint32_t target, const P<IString>& nullString) {
     if (string->hasEncoding(target)) {
         if (string->isTerminated())
             return string;

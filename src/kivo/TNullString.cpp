@@ -31,10 +31,10 @@ P<IString> TNullString<Unit, Kind>::create() {
 }
 
 template <class Unit, class Kind>
-P<IString>& TNullString<Unit, Kind>::getInstance() {
+P<IString> TNullString<Unit, Kind>::getInstance() {
     static char key;
     P<CGlobalObjFactory> factory(&CGlobalObjFactory::getFactory());
-    return *static_cast<P<IString>*>(factory->getInstance<IString>(&key, &create));
+    return factory->getInstance<IString>(&key, &create);
 }
 
 template class TNullString<char, CLatin1String>;

@@ -17,8 +17,8 @@ public:
 
     bool isNull() const override { return true; }
 
-    // The registry's instance; no reference is added.
-    static P<IString>& getInstance();
+    // The registry's instance, with a reference of the caller's own.
+    static P<IString> getInstance();
 
 private:
     static P<IString> create();

@@ -1,7 +1,9 @@
 #include "kivo/CGlobalObjFactory.h"
 
 #include "kivo/CError.h"
+#include "kivo/IStringLocalizer.h"
 #include "kivo/String.h"
+#include "kivo/TestText.h"
 #include "kivo/win32/OsUtilities.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +57,7 @@ P<CProbe> createC() { return probe("C"); }
 P<CProbe> createInner() { return probe("inner"); }
 
 CProbe* get(const void* key, P<CProbe> (*creator)()) {
-    return static_cast<P<CProbe>*>(g_registry->getInstance<CProbe>(key, creator))->get();
+    return g_registry->getInstance<CProbe>(key, creator).get();
 }
 
 std::thread::id g_innerCreatorThread;
@@ -226,4 +228,23 @@ TEST_F(CGlobalObjFactoryTest, ThrowingCreatorLeavesNoEntryAndTheNextRequestRetri
 
 TEST(CGlobalObjFactoryGlobalTest, GetFactoryReturnsOneRegistry) {
     EXPECT_EQ(&CGlobalObjFactory::getFactory(), &CGlobalObjFactory::getFactory());
+}
+
+// The accessor's result is the caller's own reference: an instance the
+// caller keeps outlives a cleanup made on another thread.
+TEST(CGlobalObjFactoryGlobalTest, KeptInstanceOutlivesACleanupOnAnotherThread) {
+    P<IStringLocalizer> kept = getGlobalInstance<IStringLocalizer>();
+    auto references = [&] { return dynamic_cast<const CReferencable&>(*kept).getReferenceCount(); };
+    int32_t counted = references();
+    {
+        P<IStringLocalizer> again = getGlobalInstance<IStringLocalizer>();
+        EXPECT_EQ(again.get(), kept.get());
+        EXPECT_EQ(counted + 1, references());
+    }
+    std::thread cleaner([] { CGlobalObjFactory::getFactory().cleanup(); });
+    cleaner.join();
+    EXPECT_EQ(1, references());
+    kept->setText(String("kivo.test.key"), String("kept"));
+    EXPECT_EQ(L"kept", kivo::test::wideText(kept->localize(String("kivo.test.key"), String("default"))));
+    EXPECT_NE(kept.get(), getGlobalInstance<IStringLocalizer>().get());
 }

@@ -83,7 +83,7 @@ TEST(CStringTest, KindsCarryTheirEncoding) {
 }
 
 TEST(CStringTest, NullStringsAreSingletonsOfTheirKind) {
-    P<IString>& utf8Null = TNullString<unsigned char, CUTF8String>::getInstance();
+    P<IString> utf8Null = TNullString<unsigned char, CUTF8String>::getInstance();
     EXPECT_EQ(utf8Null.get(), String(nullptr).get());
     IString* again = TNullString<unsigned char, CUTF8String>::getInstance().get();
     EXPECT_EQ(utf8Null.get(), again);
