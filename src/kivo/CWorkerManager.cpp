@@ -24,25 +24,13 @@ int32_t greatestCommonDivisor(int32_t a, int32_t b) {
 CWorkerManager::CWorkerManager() : m_interval(0), m_lastWorkTime(0) {}
 
 CWorkerManager::~CWorkerManager() {
-    for (int32_t i = m_workers.getCount() - 1; i >= 0; --i) {
-        if (i >= m_workers.getCount())
-            continue;
-        PFrail<IWorker> worker = m_workers.get(i);
-        if (worker.get())
-            worker->removeManager(this);
-    }
+    m_workers.visitFromLast([this](IWorker* worker) { worker->removeManager(this); });
     m_interval = 0;
 }
 
 void CWorkerManager::work() {
     m_lastWorkTime = getGlobalInstance<ITimeManager>()->getTimeMillis();
-    for (int32_t i = m_workers.getCount() - 1; i >= 0; --i) {
-        if (i >= m_workers.getCount())
-            continue;
-        PFrail<IWorker> worker = m_workers.get(i);
-        if (worker.get())
-            worker->work();
-    }
+    m_workers.visitFromLast([](IWorker* worker) { worker->work(); });
 }
 
 int64_t CWorkerManager::getLastWorkTime() {

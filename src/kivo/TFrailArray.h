@@ -30,6 +30,30 @@ public:
         return PFrail<T>(dynamic_cast<T*>((*m_entries)[index].get()), true);
     }
 
+    // Calls visit with each listener from the last entry to the first, holding
+    // a reference for the call, until a visit answers true; an entry removed
+    // meanwhile is passed over. True when a visit answered true.
+    template <class Visit>
+    bool anyFromLast(Visit&& visit) const {
+        for (int32_t i = getCount() - 1; i >= 0; --i) {
+            if (i >= getCount())
+                continue;
+            PFrail<T> listener = get(i);
+            if (listener.get() && visit(listener.get()))
+                return true;
+        }
+        return false;
+    }
+
+    // Calls visit with every listener, the last entry first, as anyFromLast.
+    template <class Visit>
+    void visitFromLast(Visit&& visit) const {
+        anyFromLast([&](T* listener) {
+            visit(listener);
+            return false;
+        });
+    }
+
 private:
     static IBase* toBase(T* listener) { return listener; }
 };

@@ -48,13 +48,7 @@ CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
 
 CMessageWindow::~CMessageWindow() {
     IBase* self = this;
-    for (int32_t i = m_destructListeners.getCount() - 1; i >= 0; --i) {
-        if (i >= m_destructListeners.getCount())
-            continue;
-        PFrail<IObjectDestructListener> listener = m_destructListeners.get(i);
-        if (listener.get())
-            listener->onObjectDestruct(self);
-    }
+    m_destructListeners.visitFromLast([self](IObjectDestructListener* listener) { listener->onObjectDestruct(self); });
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
     m_window = nullptr;
@@ -77,14 +71,8 @@ void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    // The count is read again before each call: a listener may remove itself.
-    for (int32_t i = m_messageListeners.getCount() - 1; i >= 0; --i) {
-        if (i >= m_messageListeners.getCount())
-            continue;
-        PFrail<IMessageListener> listener = m_messageListeners.get(i);
-        if (listener.get())
-            listener->onMessage(message, wParam, lParam);
-    }
+    m_messageListeners.visitFromLast(
+        [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
     return CallWindowProcW(DefWindowProcW, m_window, message, wParam, lParam);
 }
 

@@ -90,15 +90,10 @@ void CSystem::work() {
     CLock lock(m_mutex);
     P<ITimeManager> clock = getGlobalInstance<ITimeManager>();
     m_lastWorkTime = clock->getTimeMillis();
-    for (int32_t i = m_workers.getCount() - 1; i >= 0; --i) {
-        if (i >= m_workers.getCount())
-            continue;
-        PFrail<IWorker> worker = m_workers.get(i);
-        if (!worker.get())
-            continue;
+    m_workers.visitFromLast([this](IWorker* worker) {
         CUnlock unlock(m_mutex);
         worker->work();
-    }
+    });
 
     int32_t handled = 0;
     {
@@ -167,14 +162,8 @@ void CSystem::workerChanged(IWorker*) {
 // ---- message loops
 
 bool CSystem::dispatchToMessageHandlers(MSG* message) {
-    for (int32_t i = m_messageHandlers.getCount() - 1; i >= 0; --i) {
-        if (i >= m_messageHandlers.getCount())
-            continue;
-        PFrail<IWin32SystemMessageHandler> handler = m_messageHandlers.get(i);
-        if (handler.get() && handler->handleMessage(message))
-            return true;
-    }
-    return false;
+    return m_messageHandlers.anyFromLast(
+        [message](IWin32SystemMessageHandler* handler) { return handler->handleMessage(message); });
 }
 
 namespace {

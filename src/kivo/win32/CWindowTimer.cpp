@@ -68,13 +68,7 @@ LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     // Ticks that piled up while the thread was busy collapse into this one.
     drainTimerMessages();
-    for (int32_t i = m_timerListeners.getCount() - 1; i >= 0; --i) {
-        if (i >= m_timerListeners.getCount())
-            continue;
-        PFrail<ITimerListener> listener = m_timerListeners.get(i);
-        if (listener.get())
-            listener->onTimer(this);
-    }
+    m_timerListeners.visitFromLast([this](ITimerListener* listener) { listener->onTimer(this); });
     return 0;
 }
 
