@@ -20,8 +20,15 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
+marker="$WINEPREFIX/.kivo-ready"
+
 ensure_prefix() {
-  [ -f "$WINEPREFIX/.kivo-ready" ] && return 0
+  [ "$(cat "$marker" 2>/dev/null)" = "$prefix_id" ] && return 0
+  # Made by another Wine or with other settings: start again from nothing.
+  if [ -e "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
   # Headless Wine refuses every window but message-only ones without the null driver.
@@ -35,8 +42,12 @@ ensure_prefix() {
   for link in "$WINEPREFIX"/drive_c/users/*/*; do
     if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
   done
-  touch "$WINEPREFIX/.kivo-ready"
+  echo "$prefix_id" >"$marker"
 }
+
+# The prefix is good for one Wine version and one set of settings: those this
+# script gives it, so the settings are read off ensure_prefix itself.
+prefix_id="$(wine --version 2>/dev/null) settings $(declare -f ensure_prefix | sha1sum | cut -c1-16)"
 
 close_inherited_fds() {
   local fd
@@ -53,7 +64,7 @@ if [ "${1:-}" = "--make-prefix" ]; then
   ensure_prefix </dev/null >/dev/null 2>&1
   exit 0
 fi
-if [ ! -f "$WINEPREFIX/.kivo-ready" ]; then
+if [ "$(cat "$marker" 2>/dev/null)" != "$prefix_id" ]; then
   # -o: the wineserver that wineboot starts must not inherit the lock.
   flock -o "$build_dir/wineprefix.lock" "$0" --make-prefix
 fi

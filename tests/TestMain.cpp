@@ -3,12 +3,16 @@
 // sometimes crashes in process exit while such a watcher still waits (a
 // SIGSEGV after every test has passed). The tests therefore run on a thread
 // of their own: when it ends its watcher ends too, and the process exits
-// with no other thread left.
+// with no other thread left. A crash ends the program at once with a report
+// (CrashFilter.h).
+#include "CrashFilter.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -31,6 +35,9 @@ int otherThreadCount() {
 } // namespace
 
 int main(int argc, char** argv) {
+    kivo::test::installCrashFilter();
+    if (argc > 1 && std::strcmp(argv[1], kivo::test::kCrashOnPurposeArgument) == 0)
+        *reinterpret_cast<volatile int*>(0x10) = 1;
     int result = 1;
     std::thread runner([&] {
         testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,12 @@
  * KIVO_freeWideString. A function that fails returns 0, NULL or false and
  * leaves the message and type of the failure as the calling thread's last
  * error (KIVO_GetLastErrorMessage, KIVO_GetLastErrorType).
+ *
+ * The library's periodic work (its work loop: timers, posted actions, device
+ * and change notifications) runs on the thread that first uses a service that
+ * needs the system hub, through a hidden window of that thread. It runs only
+ * while that thread pumps window messages, so call the library first from the
+ * host's user-interface thread, or another thread that runs a message loop.
  */
 #ifndef KIVO_KIVO_H
 #define KIVO_KIVO_H

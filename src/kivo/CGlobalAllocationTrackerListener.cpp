@@ -4,6 +4,8 @@
 #include "kivo/CLock.h"
 #include "kivo/IAllocationTracker.h"
 
+#include <utility>
+
 using kivo::IAllocationTracker;
 using kivo::P;
 
@@ -16,6 +18,11 @@ P<CGlobalAllocationTrackerListener> g_installed;
 // the listener must leave that old one before it is destroyed.
 P<IAllocationTracker> g_installedIn;
 
+kivo::CMutexHolder& installLock() {
+    static kivo::CMutexHolder lock;
+    return lock;
+}
+
 } // namespace
 
 CGlobalAllocationTrackerListener::CGlobalAllocationTrackerListener(Callback allocationCallback,
@@ -24,20 +31,29 @@ CGlobalAllocationTrackerListener::CGlobalAllocationTrackerListener(Callback allo
     : m_allocationCallback(allocationCallback), m_releaseCallback(releaseCallback),
       m_userValue(userValue) {}
 
+// Any number of host threads may install at once: the globals and the
+// trackers' lists change only under one lock, and the values they held are
+// released after it is left, so no destructor runs while it is held.
 void CGlobalAllocationTrackerListener::install(Callback allocationCallback, Callback releaseCallback,
                                                uint32_t userValue) {
-    if (g_installedIn) {
-        g_installedIn->removeListener(g_installed);
-        g_installedIn = nullptr;
+    P<CGlobalAllocationTrackerListener> replacement;
+    P<IAllocationTracker> tracker;
+    if (allocationCallback && releaseCallback) {
+        replacement = kivo::make<CGlobalAllocationTrackerListener>(allocationCallback, releaseCallback, userValue);
+        tracker = kivo::getGlobalInstance<IAllocationTracker>();
     }
-    if (!allocationCallback || !releaseCallback) {
-        g_installed = nullptr;
-        return;
+    P<CGlobalAllocationTrackerListener> previous;
+    P<IAllocationTracker> previousTracker;
+    kivo::CLock lock(installLock());
+    previous = std::move(g_installed);
+    previousTracker = std::move(g_installedIn);
+    if (previousTracker)
+        previousTracker->removeListener(previous);
+    if (replacement) {
+        tracker->addListener(replacement);
+        g_installed = std::move(replacement);
+        g_installedIn = std::move(tracker);
     }
-    g_installed = kivo::make<CGlobalAllocationTrackerListener>(allocationCallback, releaseCallback, userValue);
-    P<IAllocationTracker> tracker = kivo::getGlobalInstance<IAllocationTracker>();
-    tracker->addListener(g_installed);
-    g_installedIn = tracker;
 }
 
 void CGlobalAllocationTrackerListener::onAllocation(int32_t bytes) {

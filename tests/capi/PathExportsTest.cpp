@@ -112,6 +112,29 @@ TEST(PathExports, TellChildrenOfAFolder) {
     EXPECT_TRUE(hasNoLastError());
 }
 
+// A host that checks the extension and then opens the native path must never
+// open another file than the one the extension belongs to.
+TEST(PathExports, NativePathOfAUriHoldingANulFailsInsteadOfNamingAnotherFile) {
+    const wchar_t* evil = L"file:///C:/dir/evil.exe%00.txt";
+    EXPECT_EQ(L".txt", takeText(KIVO_GetFileExtension(evil)));
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(kNullText, takeText(KIVO_UriToNativePath(evil)));
+    EXPECT_EQ(L"Error: a Windows path cannot hold a NUL character (uri='" + std::wstring(evil) + L"').",
+              takeText(KIVO_GetLastErrorMessage()));
+    EXPECT_EQ(L"Error", takeText(KIVO_GetLastErrorType()));
+
+    const wchar_t* inFolder = L"file:///C:/d%00ir/a.txt";
+    EXPECT_EQ(inFolder, takeText(KIVO_GetParentFolder(inFolder)));
+    EXPECT_EQ(L"Error", takeText(KIVO_GetLastErrorType()));
+    EXPECT_EQ(0, KIVO_IPATHES_IsChildOf(evil, L"file:///C:/dir/"));
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST(PathExports, ChildTestFoldsCaseAsWindowsDoes) {
+    EXPECT_EQ(0, KIVO_IPATHES_IsChildOf(L"file:///C:/key/secret.txt", L"file:///C:/\u212Aey/"));
+    EXPECT_EQ(1, KIVO_IPATHES_IsChildOf(L"file:///C:/key/secret.txt", L"file:///c:/KEY/"));
+}
+
 TEST(PathExports, LongPathWithoutDriveOrServerFailsWithNullAndTheLongPathMessage) {
     std::wstring folder(240, L'a');
     EXPECT_EQ(kNullText, takeText(KIVO_UriToNativePath((L"file:///" + folder).c_str())));

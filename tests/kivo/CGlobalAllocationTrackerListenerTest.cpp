@@ -154,3 +154,25 @@ TEST_F(InstalledListenerTest, TrackerOutlivingACleanupIsLeftBeforeTheListenerGoe
     notifyGlobalTracker(5);
     EXPECT_TRUE(g_calls.empty());
 }
+
+TEST_F(InstalledListenerTest, ConcurrentInstallsLeaveOnlyTheLastListenerInTheTracker) {
+    const int threads = 8;
+    const int rounds = 2000;
+    std::vector<std::thread> installers;
+    for (int t = 0; t < threads; ++t) {
+        installers.emplace_back([t] {
+            for (int round = 0; round < rounds; ++round) {
+                if (round % 2 == 0)
+                    CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, t);
+                else
+                    CGlobalAllocationTrackerListener::install(nullptr, nullptr, 0);
+            }
+            CGlobalAllocationTrackerListener::install(recordAllocation, recordRelease, t);
+        });
+    }
+    for (std::thread& installer : installers)
+        installer.join();
+    CGlobalAllocationTrackerListener::install(otherAllocation, otherRelease, 99);
+    notifyGlobalTracker(10);
+    EXPECT_EQ((Calls{"other alloc 10 99", "other release 10 99"}), g_calls);
+}

@@ -5,5 +5,9 @@ namespace win32 {
 
 CFileSystem::CFileSystem() {}
 
+P<CFileSystem> CFileSystem::create() {
+    return make<CFileSystem>();
+}
+
 } // namespace win32
 } // namespace kivo

@@ -4,6 +4,7 @@
 
 #include "kivo/CObject.h"
 #include "kivo/IFileSystem.h"
+#include "kivo/P.h"
 
 namespace kivo {
 namespace win32 {
@@ -11,6 +12,7 @@ namespace win32 {
 class CFileSystem : public CObject, public virtual IFileSystem {
 public:
     CFileSystem();
+    static P<CFileSystem> create();
 };
 
 } // namespace win32

@@ -1,6 +1,5 @@
 #include "kivo/win32/CPathes.h"
 
-#include "kivo/CCharacterTables.h"
 #include "kivo/CError.h"
 #include "kivo/CURI.h"
 #include "kivo/IURI.h"
@@ -53,20 +52,14 @@ bool sameText(const String& a, const String& b) {
     return a->equals(*b);
 }
 
-// Code points mapped to lower case, for comparing Windows names.
-std::u32string foldCase(const String& text) {
-    std::u32string folded;
-    folded.reserve(static_cast<size_t>(text->getLength()));
-    StringPosition position{0, 0};
-    for (int i = text->getLength(); i > 0; --i)
-        folded.push_back(static_cast<char32_t>(CCharacterTables::toLower(text->nextChar(position))));
-    return folded;
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    return equalsAsFileNames(a.data(), a.size(), b.data(), b.size());
 }
 
 bool sameHost(const String& a, const String& b) {
     if (a->isEmpty() || b->isEmpty())
         return a->isEmpty() && b->isEmpty();
-    return foldCase(a) == foldCase(b);
+    return sameName(wideOf(a), wideOf(b));
 }
 
 bool sameAuthority(const IURI* a, const IURI* b) {
@@ -85,6 +78,26 @@ String windowsPathOf(const IURI* uri) {
     return path;
 }
 
+// The native form of a file URI's host and path, before the long-path rule.
+std::wstring unprefixedPathOf(const IURI* uri) {
+    std::wstring path = wideOf(uri->getPath());
+    if (startsWith(path, L"/"))
+        path.erase(0, 1);
+    if (uri->hasHost() && !uri->getHost()->isEmpty())
+        path = L"\\\\" + wideOf(uri->getHost()) + L"\\" + path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+bool holdsNul(const String& text) {
+    return wideOf(text).find(L'\0') != std::wstring::npos;
+}
+
+// A URI whose host or path holds U+0000, which no Windows path can hold.
+bool namesNoWindowsPath(const IURI* uri) {
+    return holdsNul(uri->getPath()) || (uri->hasHost() && holdsNul(uri->getHost()));
+}
+
 } // namespace
 
 CPathes::CPathes() {}
@@ -95,12 +108,11 @@ String CPathes::uriToNativePath(const IURI* uri, bool nonFileAsText) {
     if (uri->hasScheme() && !uri->hasScheme(String(L"file")))
         return nonFileAsText ? uri->toString() : String();
 
-    std::wstring path = wideOf(uri->getPath());
-    if (startsWith(path, L"/"))
-        path.erase(0, 1);
-    if (uri->hasHost() && !uri->getHost()->isEmpty())
-        path = L"\\\\" + wideOf(uri->getHost()) + L"\\" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
+    std::wstring path = unprefixedPathOf(uri);
+    // Windows would end the path at the NUL and open another file than the
+    // one whose name and extension the URI shows.
+    if (path.find(L'\0') != std::wstring::npos)
+        throw CError(String(L"Error: a Windows path cannot hold a NUL character (uri='") + uri->toString() + L"').");
 
     String native = stringOf(path);
     if (native->getLength() < kLongPathLength)
@@ -146,6 +158,8 @@ String CPathes::getPathSeparator() {
 }
 
 bool CPathes::fileExists(const IURI* uri) {
+    if (uri && namesNoWindowsPath(uri))
+        return false;
     String path = String::toWChar(uriToNativePath(uri, false));
     if (path->isNull())
         return false;
@@ -165,7 +179,8 @@ bool CPathes::isValidFileName(const String& name, String& invalidChars) {
     for (int i = name->getLength(); i > 0; --i) {
         StringPosition start = position;
         uint32_t c = name->nextChar(position);
-        if (c == 0 || c > 0x7F || !std::wcschr(kInvalid, static_cast<wchar_t>(c)))
+        // No Windows name holds U+0000 either; wcschr would find the terminator.
+        if (c > 0x7F || (c != 0 && !std::wcschr(kInvalid, static_cast<wchar_t>(c))))
             continue;
         valid = false;
         if (invalidChars->isNull())
@@ -185,12 +200,15 @@ bool CPathes::isChildOf(const IURI* child, const IURI* parent) {
         return false;
     if (!child->getScheme()->equals(*parent->getScheme()) || !sameAuthority(child, parent))
         return false;
-    std::u32string childPath = foldCase(windowsPathOf(child));
-    std::u32string parentPath = foldCase(windowsPathOf(parent));
+    if (namesNoWindowsPath(child) || namesNoWindowsPath(parent))
+        return false;
+    std::wstring childPath = wideOf(windowsPathOf(child));
+    std::wstring parentPath = wideOf(windowsPathOf(parent));
     // A folder path ends with "/", so a prefix of it matches whole segments only.
-    if (!parentPath.empty() && parentPath.back() == U'/')
-        return childPath.compare(0, parentPath.size(), parentPath) == 0;
-    return childPath == parentPath;
+    if (!parentPath.empty() && parentPath.back() == L'/')
+        return childPath.size() >= parentPath.size() &&
+               equalsAsFileNames(childPath.data(), parentPath.size(), parentPath.data(), parentPath.size());
+    return sameName(childPath, parentPath);
 }
 
 String CPathes::expandEnvironmentStrings(const String& text) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -13,6 +14,22 @@ bool readVersion(OSVERSIONINFOW& info) {
     ZeroMemory(&info, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);  // 276
     return GetVersionExW(&info) != FALSE;
+}
+
+typedef int(WINAPI* CompareStringOrdinalFunction)(LPCWCH, int, LPCWCH, int, BOOL);
+
+// Bound once: systems before Vista lack it.
+CompareStringOrdinalFunction compareStringOrdinal() {
+    static const CompareStringOrdinalFunction function = reinterpret_cast<CompareStringOrdinalFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CompareStringOrdinal")));
+    return function;
+}
+
+std::vector<wchar_t> upperCased(const wchar_t* text, size_t length) {
+    std::vector<wchar_t> units(text, text + length);
+    if (!units.empty())
+        CharUpperBuffW(units.data(), static_cast<DWORD>(units.size()));
+    return units;
 }
 
 } // namespace
@@ -63,6 +80,16 @@ wchar_t charToWide(char byte) {
 
 void outputDebugText(const wchar_t* text) {
     OutputDebugStringW(text);
+}
+
+bool equalsAsFileNames(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+    if (aLength != bLength)
+        return false;
+    if (aLength == 0)
+        return true;
+    if (CompareStringOrdinalFunction compare = compareStringOrdinal())
+        return compare(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+    return upperCased(a, aLength) == upperCased(b, bLength);
 }
 
 void sleepMilliseconds(uint32_t milliseconds) {

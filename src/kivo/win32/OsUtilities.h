@@ -2,6 +2,7 @@
 // version tests, debugger output, sleeping and one-byte code-page conversion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kivo {
@@ -24,6 +25,11 @@ wchar_t charToWide(char byte);
 
 // One NUL-terminated text to the debugger output.
 void outputDebugText(const wchar_t* text);
+
+// Whether two runs of UTF-16 units name the same file as Windows compares
+// names: ordinal, each unit folded to upper case (so U+212A KELVIN SIGN is
+// not "K"), not by any locale or lower-case table.
+bool equalsAsFileNames(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength);
 
 void sleepMilliseconds(uint32_t milliseconds);
 void breakIfDebuggerPresent();

@@ -131,6 +131,26 @@ TEST(CPathes, RefusesARelativeLongPathWithTheLongPathMessage) {
               errorOf([&] { pathes()->uriToNativePath(uri(rooted.c_str()).get(), false); }));
 }
 
+TEST(CPathes, RefusesAPathHoldingANulInsteadOfCuttingItShort) {
+    const wchar_t* const uris[] = {
+        L"file:///C:/dir/evil.exe%00.txt",
+        L"file://srv/share%00/a.txt",
+        L"dir/a%00b",
+    };
+    for (const wchar_t* text : uris) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        EXPECT_EQ(L"Error: a Windows path cannot hold a NUL character (uri='" + std::wstring(text) + L"').",
+                  errorOf([&] { pathes()->uriToNativePath(uri(text).get(), false); }));
+        EXPECT_FALSE(pathes()->fileExists(uri(text).get()));
+    }
+    // The folder part is a real one: only the NUL keeps the child out.
+    EXPECT_FALSE(pathes()->isChildOf(uri(L"file:///C:/dir/evil.exe%00.txt").get(), uri(L"file:///C:/dir/").get()));
+    EXPECT_FALSE(pathes()->isChildOf(uri(L"file:///C:/dir/x").get(), uri(L"file:///C:/dir%00/").get()));
+    String listed;
+    EXPECT_FALSE(pathes()->isValidFileName(String::fromWChar(L"a\0b", 3), listed));
+    EXPECT_EQ(1, listed->getLength());
+}
+
 TEST(CPathes, NamesOtherSchemesByTheirTextOnlyWhenAsked) {
     EXPECT_EQ(L"wpd:///DCIM/a.jpg#device1", nativeOf(L"wpd:///DCIM/a.jpg#device1", true));
     EXPECT_EQ(L"", nativeOf(L"wpd:///DCIM/a.jpg#device1", false));
@@ -194,6 +214,15 @@ TEST(CPathes, DecidesChildrenByWindowsPathsAndAuthorities) {
         {L"file:/C:/A/x", L"file:///C:/A/", true},
         {L"ftp://u@h:21/a/b", L"ftp://u@h:2121/a/", false},
         {L"ftp://u@h:21/a/b", L"ftp://v@h:21/a/", false},
+        // Names compare as NTFS compares them: upper-case folding, unit by unit.
+        // KELVIN SIGN lower-cases to "k" but is another name than "K".
+        {L"file:///C:/key/secret.txt", L"file:///C:/%E2%84%AAey/", false},
+        {L"file:///C:/%E2%84%AAey/secret.txt", L"file:///C:/key/", false},
+        {L"file:///C:/key/secret.txt", L"file:///C:/KEY/", true},
+        {L"file:///C:/%C3%A9t%C3%A9/x", L"file:///C:/%C3%89T%C3%89/", true},
+        {L"file:///C:/stra%C3%9Fe/x", L"file:///C:/STRASSE/", false},
+        {L"file:///C:/A/b.txt", L"file:///C:/a/B.TXT", true},
+        {L"file://%E2%84%AA/s/x", L"file://k/s/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.child) + L" in " + c.parent));

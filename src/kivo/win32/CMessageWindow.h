@@ -1,0 +1,55 @@
+// A hidden top-level window that hands every message it receives to its
+// listeners. It belongs to the thread that creates it: messages, and so all
+// listener calls, arrive on that thread while it pumps messages.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/IObjectDestructListener.h"
+#include "kivo/P.h"
+#include "kivo/TFrailArray.h"
+
+#include <windows.h>
+
+namespace kivo {
+namespace win32 {
+
+class CMessageWindow : public CObject {
+public:
+    class IMessageListener : public virtual IBase {
+    public:
+        virtual void onMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    };
+
+    // The class of every message window.
+    static const wchar_t* const kWindowClassName;
+
+    // Raises CError "Error creating window." when no window can be made.
+    explicit CMessageWindow(HWND parent);
+    ~CMessageWindow() override;
+
+    static P<CMessageWindow> create();
+
+    HWND getWindow() const { return m_window; }
+
+    // Listeners are held frail: each removes itself before it goes.
+    void addListener(IMessageListener* listener);
+    bool removeListener(IMessageListener* listener);
+
+    // From any thread; a failure is not reported.
+    void postMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Tells the listeners, last added first, then default processing.
+    virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    HWND m_window;
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    TFrailArray<IMessageListener> m_messageListeners;
+    TFrailArray<IObjectDestructListener> m_destructListeners;
+};
+
+} // namespace win32
+} // namespace kivo

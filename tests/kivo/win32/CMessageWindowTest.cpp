@@ -1,0 +1,118 @@
+#include "kivo/win32/CMessageWindow.h"
+
+#include "kivo/CError.h"
+#include "kivo/CObject.h"
+#include "kivo/win32/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kivo;
+using kivo::test::pumpWaitingMessages;
+using kivo::win32::CMessageWindow;
+
+namespace {
+
+const UINT kProbeMessage = WM_USER + 7;
+
+// Notes the probe messages it is told of, with its own name.
+class CRecordingListener : public CObject, public virtual CMessageWindow::IMessageListener {
+public:
+    CRecordingListener(std::string name, std::vector<std::string>* calls) : m_name(std::move(name)), m_calls(calls) {}
+
+    void onMessage(UINT message, WPARAM wParam, LPARAM) override {
+        if (message != kProbeMessage)
+            return;
+        m_calls->push_back(m_name + ":" + std::to_string(wParam));
+        if (removeFrom) {
+            removeFrom->removeListener(this);
+            removeFrom = nullptr;
+        }
+        if (throwOnce) {
+            throwOnce = false;
+            throw CError(String("listener broke"));
+        }
+    }
+
+    CMessageWindow* removeFrom = nullptr;
+    bool throwOnce = false;
+
+private:
+    std::string m_name;
+    std::vector<std::string>* m_calls;
+};
+
+} // namespace
+
+TEST(CMessageWindowTest, TwoWindowsEachTellTheirOwnListenersLastAddedFirst) {
+    std::vector<std::string> calls;
+    P<CMessageWindow> first = CMessageWindow::create();
+    P<CMessageWindow> second = CMessageWindow::create();
+    ASSERT_NE(nullptr, first->getWindow());
+    ASSERT_NE(nullptr, second->getWindow());
+    wchar_t className[64] = {};
+    GetClassNameW(second->getWindow(), className, 64);
+    EXPECT_EQ(std::wstring(L"kivo.win32.CMessageWindow.WindowClass"), className);
+    EXPECT_FALSE(IsWindowVisible(first->getWindow()));
+
+    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
+    P<CRecordingListener> b = make<CRecordingListener>("b", &calls);
+    P<CRecordingListener> c = make<CRecordingListener>("c", &calls);
+    first->addListener(a);
+    first->addListener(b);
+    second->addListener(c);
+    first->postMessage(kProbeMessage, 1, 0);
+    second->postMessage(kProbeMessage, 2, 0);
+    pumpWaitingMessages();
+    EXPECT_EQ((std::vector<std::string>{"b:1", "a:1", "c:2"}), calls);
+
+    EXPECT_TRUE(first->removeListener(b));
+    EXPECT_FALSE(first->removeListener(b));
+    first->removeListener(a);
+    second->removeListener(c);
+}
+
+TEST(CMessageWindowTest, ListenerRemovingItselfLetsTheLowerOnesHearTheMessage) {
+    std::vector<std::string> calls;
+    P<CMessageWindow> window = CMessageWindow::create();
+    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
+    P<CRecordingListener> b = make<CRecordingListener>("b", &calls);
+    P<CRecordingListener> c = make<CRecordingListener>("c", &calls);
+    window->addListener(a);
+    window->addListener(b);
+    window->addListener(c);
+    c->removeFrom = window.get();
+    window->postMessage(kProbeMessage, 1, 0);
+    window->postMessage(kProbeMessage, 2, 0);
+    pumpWaitingMessages();
+    EXPECT_EQ((std::vector<std::string>{"c:1", "b:1", "a:1", "b:2", "a:2"}), calls);
+    window->removeListener(a);
+    window->removeListener(b);
+}
+
+TEST(CMessageWindowTest, ListenerFailureStaysInsideTheWindowProcedure) {
+    std::vector<std::string> calls;
+    P<CMessageWindow> window = CMessageWindow::create();
+    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
+    P<CRecordingListener> b = make<CRecordingListener>("b", &calls);
+    window->addListener(a);
+    window->addListener(b);
+    b->throwOnce = true;
+    window->postMessage(kProbeMessage, 1, 0);
+    window->postMessage(kProbeMessage, 2, 0);
+    EXPECT_NO_THROW(pumpWaitingMessages());
+    // The failure ends that message's notification only.
+    EXPECT_EQ((std::vector<std::string>{"b:1", "b:2", "a:2"}), calls);
+    window->removeListener(a);
+    window->removeListener(b);
+}
+
+TEST(CMessageWindowTest, DestroyingTheObjectDestroysTheWindow) {
+    P<CMessageWindow> window = CMessageWindow::create();
+    HWND handle = window->getWindow();
+    ASSERT_TRUE(IsWindow(handle));
+    window = nullptr;
+    EXPECT_FALSE(IsWindow(handle));
+}
