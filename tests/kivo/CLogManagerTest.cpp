@@ -1,6 +1,7 @@
 #include "kivo/CLogManager.h"
 
 #include "kivo/CError.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/ISignalFactory.h"
 #include "kivo/CRecordingLog.h"
 #include "kivo/String.h"
@@ -50,6 +51,8 @@ private:
 } // namespace
 
 TEST_F(CLogManagerTest, WithoutLogsEveryCallDoesNothing) {
+    manager->addLog(String("net"), nullptr);
+    manager->addLog(String(""), nullptr);
     manager->logError(String("net"), String("down"));
     manager->log(7, String(""), String("x"), 5);
     manager->setFormat(String("net"), String("%LOG%"));
@@ -275,4 +278,17 @@ TEST_F(CLogManagerTest, EachLineReachesEveryLogBeforeAnotherThreadsLine) {
         ASSERT_EQ(journal[i].substr(0, 2), L"A ") << i;
         ASSERT_EQ(journal[i + 1], L"B" + journal[i].substr(1)) << i;
     }
+}
+
+TEST_F(CLogManagerTest, GlobalManagerComesBackEmptyWithMinimumInfoAfterCleanup) {
+    P<ILogManager> before = getGlobalInstance<ILogManager>();
+    P<CRecordingLog> log = make<CRecordingLog>(L"A", &journal);
+    before->addLog(String(""), log.get());
+    before->setMinLogLevel(ILog::kDebug);
+    CGlobalObjFactory::getFactory().cleanup();
+
+    P<ILogManager> after = getGlobalInstance<ILogManager>();
+    EXPECT_EQ(after->getMinLogLevel(), ILog::kInfo);
+    after->logError(String("net"), String("x"));
+    EXPECT_TRUE(journal.empty());
 }

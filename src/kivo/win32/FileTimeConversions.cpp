@@ -34,5 +34,11 @@ void microsToFileTime(int64_t micros, FILETIME* out) {
     out->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
 
+bool microsToSystemTime(int64_t micros, SYSTEMTIME* out) {
+    FILETIME fileTime;
+    microsToFileTime(micros, &fileTime);
+    return FileTimeToSystemTime(&fileTime, out) != FALSE;
+}
+
 } // namespace win32
 } // namespace kivo

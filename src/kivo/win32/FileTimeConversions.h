@@ -21,6 +21,9 @@ int64_t fileTimeToMillis(const FILETIME* time);
 int64_t systemTimeToMicros(const SYSTEMTIME* time);
 // No range check: the 64-bit product is stored as it comes out.
 void microsToFileTime(int64_t micros, FILETIME* out);
+// The calendar date and time of a value, to the millisecond; false for a
+// value the platform cannot convert (before 1601).
+bool microsToSystemTime(int64_t micros, SYSTEMTIME* out);
 
 } // namespace win32
 } // namespace kivo
