@@ -5,9 +5,11 @@
 #include "kivo/CStreamClosedError.h"
 #include "kivo/IDataInStream.h"
 #include "kivo/IDataOutStream.h"
+#include "kivo/IURI.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -176,6 +178,16 @@ public:
             write(&byte, 1);
         }
     }
+    int32_t writeAndCount(const void* data, int32_t count) override {
+        write(data, count);
+        return count;
+    }
+    void flush() override {}
+    int64_t getPosition() override { return static_cast<int64_t>(bytes.size()); }
+    int64_t getSize() override { return static_cast<int64_t>(bytes.size()); }
+    bool isClosed() override { return closed; }
+    void close() override { closed = true; }
+    P<kivo::IURI> getURI() override { return nullptr; }
     std::vector<uint8_t> bytes;
     bool closed = false;
 };
@@ -194,6 +206,25 @@ public:
         readFully(b, 4);
         return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
     }
+    int32_t read(void* buffer, int32_t count) override {
+        int32_t n = std::min(count, static_cast<int32_t>(bytes.size() - position));
+        readFully(buffer, n);
+        return n;
+    }
+    int32_t readBuffer(void* buffer, int32_t count) override { return read(buffer, count); }
+    void skipFully(int32_t count) override { position += static_cast<size_t>(count); }
+    int32_t skip(int32_t count) override {
+        int32_t n = std::min(count, static_cast<int32_t>(bytes.size() - position));
+        position += static_cast<size_t>(n);
+        return n;
+    }
+    int32_t skipBytes(int32_t count) override { return skip(count); }
+    bool isEndOfStream() override { return position >= bytes.size(); }
+    int64_t getPosition() override { return static_cast<int64_t>(position); }
+    int64_t getSize() override { return static_cast<int64_t>(bytes.size()); }
+    bool isClosed() override { return false; }
+    void close() override {}
+    P<kivo::IURI> getURI() override { return nullptr; }
     std::vector<uint8_t> bytes;
     size_t position = 0;
 };

@@ -5,6 +5,9 @@
 #include "kivo/CLogManager.h"
 #include "kivo/CMersenneTwisterRandomNumberGenerator.h"
 #include "kivo/CStreamManager.h"
+#include "kivo/CURI.h"
+#include "kivo/IInStream.h"
+#include "kivo/NativePath.h"
 #include "kivo/CStringLocalizer.h"
 #include "kivo/CThreadLocalStorage.h"
 #include "kivo/CThreadLocalStorageManager.h"
@@ -16,7 +19,9 @@
 #include "kivo/gui/CRGBAImageScanConverterFactory.h"
 #include "kivo/imaging/win32/CImaging.h"
 #include "kivo/media/win32/CSystem.h"
+#include "kivo/win32/CDiskInStream.h"
 #include "kivo/win32/CDiskStreamFactory.h"
+#include "kivo/win32/ScratchFolder.h"
 #include "kivo/win32/CFileSystem.h"
 #include "kivo/win32/CFileTypesManager.h"
 #include "kivo/win32/CFileWatcherFactory.h"
@@ -119,11 +124,13 @@ TEST_F(GlobalInstanceCreatorsTest, ValueStoreManagerHoldsRegistryXmlAndJsonFacto
     EXPECT_NE(cast<CJsonValueStoreFactory>(factories[2].get()), nullptr);
 }
 
-TEST_F(GlobalInstanceCreatorsTest, StreamManagerHoldsTheDiskStreamFactory) {
-    std::vector<P<IStreamFactory>> factories =
-        checkedCast<CStreamManager>(getGlobalInstance<IStreamManager>().get())->getStreamFactories();
-    ASSERT_EQ(factories.size(), 1u);
-    EXPECT_NE(cast<win32::CDiskStreamFactory>(factories[0].get()), nullptr);
+TEST_F(GlobalInstanceCreatorsTest, StreamManagerServesDiskFilesFromTheStart) {
+    test::ScratchFolder folder;
+    P<IURI> file = toUri(String(folder.write(L"a.bin", {1, 2, 3}).c_str()));
+    P<IInStream> stream = getGlobalInstance<IStreamManager>()->tryOpenInStream(*file, 1);
+    EXPECT_NE(cast<win32::CDiskInStream>(stream.get()), nullptr);
+    EXPECT_EQ(getGlobalInstance<IStreamManager>()->tryOpenInStream(*CURI::create(String(L"wpd:///a.bin")), 1).get(),
+              nullptr);
 }
 
 TEST_F(GlobalInstanceCreatorsTest, ScanConverterManagerHoldsTheRGBAFactory) {

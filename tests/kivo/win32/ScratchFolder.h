@@ -1,0 +1,77 @@
+// A fresh folder under the temporary folder for one test, removed with
+// everything in it when the test ends.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kivo {
+namespace test {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        static LONG counter = 0;
+        for (;;) {
+            m_path = std::wstring(temp) + L"kivo-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(InterlockedIncrement(&counter));
+            if (CreateDirectoryW(m_path.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
+    }
+    ~ScratchFolder() {
+        // SHFileOperationW wants a list ended by two NULs.
+        std::wstring from = m_path + L'\0';
+        SHFILEOPSTRUCTW operation = {};
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = from.c_str();
+        operation.fFlags = FOF_NO_UI;
+        SHFileOperationW(&operation);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::wstring& path() const { return m_path; }
+    // The native path of a file in the folder.
+    std::wstring file(const std::wstring& name) const { return m_path + L"\\" + name; }
+
+    // Writes the bytes to a file of the folder and returns its native path.
+    std::wstring write(const std::wstring& name, const std::vector<uint8_t>& bytes) const {
+        std::wstring path = file(name);
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (!bytes.empty())
+            WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(handle);
+        return path;
+    }
+
+    // The bytes of a file, empty when it cannot be read.
+    static std::vector<uint8_t> read(const std::wstring& path) {
+        std::vector<uint8_t> bytes;
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return bytes;
+        uint8_t chunk[4096];
+        DWORD n = 0;
+        while (ReadFile(handle, chunk, sizeof chunk, &n, nullptr) && n > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        CloseHandle(handle);
+        return bytes;
+    }
+
+    static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+private:
+    std::wstring m_path;
+};
+
+} // namespace test
+} // namespace kivo
