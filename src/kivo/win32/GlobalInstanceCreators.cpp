@@ -180,7 +180,7 @@ createGlobalInstance<filesystem::wmd::win32::IWMDFileSystem>() {
 
 template <>
 P<CMersenneTwisterRandomNumberGenerator> createGlobalInstance<CMersenneTwisterRandomNumberGenerator>() {
-    return make<CMersenneTwisterRandomNumberGenerator>();
+    return CMersenneTwisterRandomNumberGenerator::create();
 }
 
 template <>
