@@ -1,0 +1,11 @@
+#include "kivo/IFileSystem.h"
+
+#include "kivo/CMethodNotImplementedError.h"
+
+namespace kivo {
+
+void IFileSystem::copyFile(const IURI*, const IURI*, bool, ICopyFileProgessListener*) {
+    throw CMethodNotImplementedError(String("IFileSystem::copyFile"), this);
+}
+
+} // namespace kivo
