@@ -178,6 +178,22 @@ KIVO_API void KIVO_CALL KIVO_IURI_makeAbsolute(KIVO_HANDLE uri, KIVO_HANDLE base
 /* Rewrites the URI relative to base, in place, when it can be. */
 KIVO_API void KIVO_CALL KIVO_IURI_makeRelative(KIVO_HANDLE uri, KIVO_HANDLE base);
 
+/* ---- Crash reports --------------------------------------------------------- */
+
+struct _EXCEPTION_POINTERS;
+/* An unhandled-exception filter, as SetUnhandledExceptionFilter takes and returns it. */
+typedef long (KIVO_CALL *KIVO_CRASH_FILTER)(struct _EXCEPTION_POINTERS* exceptionPointers);
+
+/* Installs the library's unhandled-exception filter for the whole process. A structured
+   exception that no handler takes (an access violation, a division by zero ...) then writes a
+   text report, headed "header1 header2", of the exception, the processor context, the loaded
+   modules and the raw stack to the debugger output and to the file reportPath, and the
+   system's own handling follows. A later call replaces the path and headers. Returns the filter
+   installed before (NULL when there was none); NULL for a NULL reportPath (nothing installed)
+   and on failure. */
+KIVO_API KIVO_CRASH_FILTER KIVO_CALL KIVO_initializeCrashhandler(const wchar_t* reportPath, const wchar_t* header1,
+                                                                 const wchar_t* header2);
+
 #ifdef __cplusplus
 }
 #endif
