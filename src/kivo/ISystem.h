@@ -10,11 +10,25 @@
 
 #include <cstdint>
 
+// The operations named after the exports keep the exports' names, which the
+// Windows headers define as macros of their wide forms: the headers come
+// first, so that no later include brings the macros back.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#undef CopyFile
+#undef DeleteFile
+#undef MoveFile
+#undef MoveFileWithProgress
+
 namespace kivo {
 
 class CallbackList;
 class IAction;
+class ICopyFileProgessListener;
 class IEnum;
+class IFileInformation;
+class ILocalCopyProgressListener;
 class IURI;
 class IWorkLoopListener;
 
@@ -34,8 +48,57 @@ public:
     virtual P<IEnum> getSubSystems(const String& type) = 0;
 
     virtual P<IURI> getMainExecutableFile() = 0;
+
+    // The temporary folder as a "file" folder URI.
+    virtual P<IURI> getTempFolder() = 0;
+    // A new empty file of a unique name in the temporary folder, remembered
+    // for DeleteAllCreatedTempFiles.
+    virtual P<IURI> CreateTempFile(const String& prefix, const String& suffix) = 0;
+    // Deletes the remembered files that still exist and forgets them all.
+    virtual void DeleteAllCreatedTempFiles() = 0;
+    // Named prefix, eight upper-case hexadecimal digits and suffix; the
+    // folder is created first when it is missing.
+    virtual P<IURI> createFileWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) = 0;
+    // Not remembered.
+    virtual P<IURI> CreateTempFolder(const String& prefix, const String& suffix) = 0;
+    virtual P<IURI> createFolderWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) = 0;
+
     // "\r\n".
     virtual String getLineSeparator() = 0;
+
+    // "file" URIs are served by the hub itself, every other URI by the
+    // global file-system manager.
+    // A file that exists and opens; a folder is not a file.
+    virtual bool FileExists(const IURI* uri) = 0;
+    virtual bool FolderExists(const IURI* uri) = 0;
+    // CFileNotFoundError for a missing file; a folder's own entry gives 0.
+    virtual uint64_t getFileSize(const IURI* uri) = 0;
+    virtual P<IFileInformation> getFileInformation(const IURI* uri) = 0;
+    // The listener hears (0, size) before the move and (size, size) after
+    // it. With overwrite an existing target is replaced, and kept when the
+    // move fails.
+    virtual void MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
+                                      ICopyFileProgessListener* listener) = 0;
+    virtual void MoveFile(const IURI* source, const IURI* target, bool overwrite) = 0;
+    virtual void MoveFolder(const IURI* source, const IURI* target, bool overwrite) = 0;
+    virtual void CopyFile(const IURI* source, const IURI* target, bool overwrite,
+                          ICopyFileProgessListener* listener) = 0;
+    virtual void CopyFile(const IURI* source, const IURI* target, bool overwrite) = 0;
+    // A "file" item as it is; any other item copied into the local folder
+    // under its own name, made unique. Null when the item has no file
+    // object or the listener cancels; a cancelled or failed copy leaves no
+    // partial file.
+    virtual P<IURI> copyToLocalFolder(const IURI* localFolder, const IURI* item,
+                                      ILocalCopyProgressListener* listener) = 0;
+    // The bool answers of the file systems; an empty URI gives false.
+    virtual bool DeleteFile(const IURI* uri) = 0;
+    virtual bool DeleteFileToRecycleBin(const IURI* uri) = 0;
+    virtual bool DeleteFolder(const IURI* uri) = 0;
+    virtual bool DeleteNonEmptyFolder(const IURI* uri) = 0;
+    virtual bool DeleteFolderToRecycleBin(const IURI* uri) = 0;
+    // Creates the folder and its parents; an existing folder is success
+    // unless failIfExists is set.
+    virtual bool CreateFolder(const IURI* uri, bool failIfExists) = 0;
 
     // Pumps the calling thread's messages until a quit is requested.
     virtual void runMessageLoop() = 0;
@@ -55,6 +118,14 @@ public:
     virtual String uriToNativePath(const IURI* uri, bool nonFileAsText) = 0;
     virtual P<IURI> nativePathToUri(const String& path) = 0;
 
+    // Each character Windows refuses in a name (controls, < > : " / \ | ? *)
+    // replaced by replacement, or by its percent escape when replacement is
+    // the null string; then spaces stripped at both ends.
+    virtual String FixInvalidCharsInFilename(const String& name, const String& replacement) = 0;
+    // The same for a path in URI form: "/" is kept, and with allowDriveColon
+    // so is the colon of a drive (/C:/x or C:/x).
+    virtual String FixInvalidCharsInPath(const String& path, const String& replacement, bool allowDriveColon) = 0;
+
     // Off: no window, no timer, no ticks. On: the calling thread takes over
     // the work loop.
     virtual void setWorkLoopTimerEnabled(bool enabled) = 0;
@@ -65,6 +136,13 @@ public:
     // Flags 2 (continuous), 4 (display required) and 8 (system required);
     // true when the system reported a previous state.
     virtual bool SetThreadExecutionState(int32_t flags) = 0;
+
+    // The URI's place relative to sourceFolder, taken over to
+    // destinationFolder; null when a folder is not an absolute folder URI or
+    // the URI cannot be put relative to the source folder. Onto a "file"
+    // folder from another scheme the path is made safe for Windows.
+    virtual P<IURI> convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
+                                                           const IURI* destinationFolder) = 0;
 };
 
 template <class I> P<I> createGlobalInstance();

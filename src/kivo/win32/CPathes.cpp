@@ -3,6 +3,7 @@
 #include "kivo/CError.h"
 #include "kivo/CURI.h"
 #include "kivo/IURI.h"
+#include "kivo/StdWString.h"
 #include "kivo/win32/OsUtilities.h"
 
 #include <windows.h>
@@ -23,18 +24,6 @@ const DWORD kEnvironmentBufferLength = 32000;
 
 // More than the longest reference PathUnExpandEnvStringsW writes ("%ALLUSERSPROFILE%").
 const size_t kLongestReference = 32;
-
-std::wstring wideOf(const String& text) {
-    String units = String::toWChar(text);
-    const wchar_t* data = static_cast<const wchar_t*>(units->getData());
-    if (!data)
-        return std::wstring();
-    return std::wstring(data, static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
-}
-
-String stringOf(const std::wstring& text) {
-    return String::fromWChar(text.c_str(), static_cast<int>(text.size()));
-}
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;

@@ -15,7 +15,30 @@
 #include "kivo/ITimeManager.h"
 #include "kivo/IURI.h"
 #include "kivo/IWorkLoopListener.h"
+#include "kivo/CError.h"
+#include "kivo/CFileError.h"
+#include "kivo/CFileNotFoundError.h"
+#include "kivo/CInvalidArgError.h"
+#include "kivo/CMersenneTwisterRandomNumberGenerator.h"
+#include "kivo/CURI.h"
+#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/IFileInformation.h"
+#include "kivo/IFileObject.h"
+#include "kivo/IFileSystemManager.h"
+#include "kivo/IInStream.h"
+#include "kivo/ILocalCopyProgressListener.h"
+#include "kivo/ILogManager.h"
+#include "kivo/IOutStream.h"
+#include "kivo/IStreamManager.h"
+#include "kivo/StdWString.h"
 #include "kivo/win32/CFileSystem.h"
+#include "kivo/win32/Win32Error.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cwchar>
+#include <string>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +55,8 @@ CSystem::CSystem()
     m_lineSeparator = String(L"\r\n");
     startWorkLoop();
     m_mainExecutable = findMainExecutable(m_pathes);
+    m_createdTempFiles = CArray::create();
+    m_createdTempFilesMutex = createMutex();
 }
 
 CSystem::~CSystem() {
@@ -330,6 +355,459 @@ P<IBase> CSystem::getSubSystem(const String& type) {
             localize(String("kivo.win32.CSystem.NoSuchSubSystem"), String("No sub system of type %TYPE% was found."))
                 .replace(String("%TYPE%"), type->isNull() ? String() : type));
     return found;
+}
+
+// ---- files and folders
+
+namespace {
+
+bool isFileScheme(const IURI* uri) {
+    return uri && uri->hasScheme(String("file"));
+}
+
+bool isEmptyURI(const IURI* uri) {
+    return !uri || uri->isEmpty();
+}
+
+// The characters Windows refuses in names; a path keeps its "/".
+bool isInvalidNameChar(wchar_t c, bool inPath) {
+    if (c <= 0x1F || c == 0x7F)
+        return true;
+    switch (c) {
+    case L'<': case L'>': case L':': case L'"': case L'\\': case L'|': case L'?': case L'*':
+        return true;
+    case L'/':
+        return !inPath;
+    default:
+        return false;
+    }
+}
+
+String fixInvalidChars(const String& text, const String& replacement, bool inPath, bool allowDriveColon) {
+    std::wstring units = wideOf(text);
+    std::wstring substitute = wideOf(replacement);
+    size_t driveColon = !units.empty() && units[0] == L'/' ? 2 : 1;
+    std::wstring fixed;
+    fixed.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        wchar_t c = units[i];
+        if (!isInvalidNameChar(c, inPath) || (inPath && allowDriveColon && c == L':' && i == driveColon)) {
+            fixed += c;
+            continue;
+        }
+        fixed += replacement->isNull() ? wideOf(CURI::escapeCodePoint(c)) : substitute;
+    }
+    size_t first = fixed.find_first_not_of(L' ');
+    if (first == std::wstring::npos)
+        return String(L"");
+    size_t last = fixed.find_last_not_of(L' ');
+    return stringOf(fixed.substr(first, last - first + 1));
+}
+
+// A name that would not name an item of the folder it is put in.
+bool namesNoItem(const String& name) {
+    std::wstring units = wideOf(name);
+    return units.find_first_not_of(L". ") == std::wstring::npos;
+}
+
+// The name as the one path segment of a relative URI, resolved against folder.
+P<IURI> itemInFolder(const IURI* folder, const String& name) {
+    P<IURI> item = CURI::createFromParts(nullptr, name);
+    item->makeAbsolute(folder);
+    return item;
+}
+
+String withoutTrailingSeparators(const String& path) {
+    std::wstring units = wideOf(path);
+    while (units.size() > 3 && (units.back() == L'\\' || units.back() == L'/'))
+        units.pop_back();
+    return stringOf(units);
+}
+
+const wchar_t* pathText(const String& terminated) {
+    return static_cast<const wchar_t*>(terminated->getData());
+}
+
+CFileError moveError(const char* key, const char* defaultText, const IURI* source, const IURI* target) {
+    return CFileError(localize(String(key), String(defaultText))
+                          .replace(String("%SRC%"), source->toString())
+                          .replace(String("%DEST%"), target->toString()),
+                      nullptr);
+}
+
+} // namespace
+
+P<IFileSystem> CSystem::fileSystemOf(const IURI* uri) {
+    if (isFileScheme(uri))
+        return m_fileSystem;
+    return P<IFileSystem>(getGlobalInstance<IFileSystemManager>());
+}
+
+bool CSystem::FileExists(const IURI* uri) {
+    if (!uri)
+        return false;
+    if (isFileScheme(uri))
+        return m_pathes->fileExists(uri);
+    return getGlobalInstance<IFileSystemManager>()->fileExists(uri);
+}
+
+bool CSystem::FolderExists(const IURI* uri) {
+    if (!uri)
+        return false;
+    if (!isFileScheme(uri))
+        return getGlobalInstance<IFileSystemManager>()->folderExists(uri);
+    std::wstring path = wideOf(uriToNativePath(uri, false));
+    if (path.empty())
+        return false;
+    // Tested with a final "." so that a folder answers as itself, and a
+    // prefixed long path, which takes no ".", without its final backslash.
+    if (path.compare(0, 4, L"\\\\?\\") == 0) {
+        if (path.back() == L'\\' && !(path.size() >= 2 && path[path.size() - 2] == L':'))
+            path.pop_back();
+    } else if (path.back() == L'\\' || path.back() == L'/') {
+        path += L'.';
+    } else {
+        path += L"\\.";
+    }
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+uint64_t CSystem::getFileSize(const IURI* uri) {
+    if (!isFileScheme(uri))
+        return getGlobalInstance<IFileSystemManager>()->getFileSize(uri);
+    // The entry of exactly this name: a search would take "*" and "?" as
+    // wildcards and answer for another file.
+    String path = String::toWChar(uriToNativePath(uri, false));
+    WIN32_FILE_ATTRIBUTE_DATA entry;
+    if (path->isEmpty() || !GetFileAttributesExW(pathText(path), GetFileExInfoStandard, &entry))
+        throw CFileNotFoundError(uri);
+    return (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
+P<IFileInformation> CSystem::getFileInformation(const IURI* uri) {
+    return fileSystemOf(uri)->getFileInformation(uri);
+}
+
+void CSystem::MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
+                                   ICopyFileProgessListener* listener) {
+    if (!isFileScheme(source) || !isFileScheme(target)) {
+        getGlobalInstance<IFileSystemManager>()->moveFileWithProgress(source, target, overwrite, listener);
+        return;
+    }
+    P<ICopyFileProgessListener> keep(listener);
+    uint64_t total = getFileSize(source);
+    String sourcePath = String::toWChar(uriToNativePath(source, false));
+    String targetPath = String::toWChar(uriToNativePath(target, false));
+    if (sourcePath->isNull() || targetPath->isNull())
+        throw CInvalidArgError(String(), String());
+    if (listener)
+        listener->onProgress(0, total);
+    // Replacing in one step keeps the old target until the new one stands.
+    DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(pathText(sourcePath), pathText(targetPath), flags))
+        throw moveError("kivo.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.", source, target);
+    if (listener)
+        listener->onProgress(total, total);
+}
+
+void CSystem::MoveFile(const IURI* source, const IURI* target, bool overwrite) {
+    static_cast<ISystem*>(this)->MoveFileWithProgress(source, target, overwrite, nullptr);
+}
+
+void CSystem::MoveFolder(const IURI* source, const IURI* target, bool overwrite) {
+    if (!isFileScheme(source) || !isFileScheme(target)) {
+        getGlobalInstance<IFileSystemManager>()->moveFolder(source, target, overwrite);
+        return;
+    }
+    String sourcePath = uriToNativePath(source, false);
+    String targetPath = uriToNativePath(target, false);
+    if (sourcePath->isNull() || targetPath->isNull())
+        throw CInvalidArgError(String(), String());
+    sourcePath = String::toWChar(withoutTrailingSeparators(sourcePath));
+    targetPath = String::toWChar(withoutTrailingSeparators(targetPath));
+    if (MoveFileW(pathText(sourcePath), pathText(targetPath)))
+        return;
+    DWORD code = GetLastError();
+    bool targetExists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    if (!(targetExists && overwrite && replaceFolder(sourcePath, targetPath)))
+        throw moveError("kivo.CSystem.MoveFolderFailed", "Error moving folder '%SRC%' to '%DEST%'.", source, target);
+}
+
+bool CSystem::replaceFolder(const String& sourcePath, const String& targetPath) {
+    P<CMersenneTwisterRandomNumberGenerator> random = getGlobalInstance<CMersenneTwisterRandomNumberGenerator>();
+    std::wstring target = wideOf(targetPath);
+    std::wstring aside;
+    for (int attempt = 0;; ++attempt) {
+        wchar_t digits[9];
+        swprintf(digits, 9, L"%08X", random->nextUInt32());
+        aside = target + L".replaced-" + digits;
+        if (MoveFileW(target.c_str(), aside.c_str()))
+            break;
+        if (attempt == 100 || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
+            return false;
+    }
+    if (!MoveFileW(pathText(sourcePath), target.c_str())) {
+        MoveFileW(aside.c_str(), target.c_str());
+        return false;
+    }
+    // The move stands; an old tree that will not go only costs space.
+    try {
+        DeleteNonEmptyFolder(m_pathes->nativePathToUri(stringOf(aside + L"\\")));
+    } catch (const CError& error) {
+        getGlobalInstance<ILogManager>()->logWarning(String("kivo_shared"), error.getMessage());
+    }
+    return true;
+}
+
+void CSystem::CopyFile(const IURI* source, const IURI* target, bool overwrite, ICopyFileProgessListener* listener) {
+    if (isFileScheme(source) && isFileScheme(target))
+        m_fileSystem->copyFile(source, target, overwrite, listener);
+    else
+        getGlobalInstance<IFileSystemManager>()->copyFile(source, target, overwrite, listener);
+}
+
+void CSystem::CopyFile(const IURI* source, const IURI* target, bool overwrite) {
+    static_cast<ISystem*>(this)->CopyFile(source, target, overwrite, nullptr);
+}
+
+P<IURI> CSystem::copyToLocalFolder(const IURI* localFolder, const IURI* item, ILocalCopyProgressListener* listener) {
+    if (item->getScheme()->equals(L"file"))
+        return P<IURI>(CURI::create(item));
+    P<CMersenneTwisterRandomNumberGenerator> random = CMersenneTwisterRandomNumberGenerator::create();
+    P<ISystem> system = getGlobalInstance<ISystem>();
+    system->CreateFolder(localFolder, false);
+    P<IFileObject> object = getGlobalInstance<IFileSystemManager>()->createFileObject(item);
+    if (!object)
+        return nullptr;
+    // The name comes from a device or another file system: it becomes one
+    // path segment of the folder, never a reference that could leave it.
+    String fileName = FixInvalidCharsInFilename(object->getName(), String("_"));
+    if (namesNoItem(fileName))
+        throw CInvalidArgError(String("item"), String("kivo::win32::CSystem::copyToLocalFolder"), this);
+    P<IURI> target = itemInFolder(localFolder, fileName);
+    std::wstring name = wideOf(fileName);
+    size_t firstDot = name.find(L'.');
+    size_t lastDot = name.rfind(L'.');
+    std::wstring stem = name.substr(0, firstDot);
+    std::wstring extension = lastDot == std::wstring::npos ? std::wstring() : name.substr(lastDot);
+    while (system->FileExists(target)) {
+        uint32_t number = (random->nextUInt32() >> 1) % 100000;
+        target = itemInFolder(localFolder, stringOf(stem + L"-" + std::to_wstring(number) + extension));
+    }
+    bool completed = false;
+    try {
+        completed = copyItemBytes(item, target, fileName, listener);
+    } catch (...) {
+        DeleteFile(target);
+        throw;
+    }
+    if (!completed) {
+        DeleteFile(target);
+        return nullptr;
+    }
+    return target;
+}
+
+bool CSystem::copyItemBytes(const IURI* item, const IURI* target, const String& fileName,
+                            ILocalCopyProgressListener* listener) {
+    P<IInStream> source = openInStream(*item, 1);
+    if (!source)
+        throw CError(String("could not open in stream for local filecopy: uri: ") + item->toASCIIString(),
+                     String("Error"));
+    P<IOutStream> output = openOutStream(*target, 0, 2, false);
+    if (!output)
+        throw CError(String("could not open target out stream for local filecopy: uri: ") + target->toASCIIString(),
+                     String("Error"));
+    const int32_t kBufferSize = 65535;
+    std::vector<uint8_t> buffer(kBufferSize);
+    while (!source->isEndOfStream()) {
+        int32_t n = source->read(buffer.data(), kBufferSize);
+        if (n <= 0) {
+            // A device still delivering has nothing yet.
+            Sleep(250);
+            continue;
+        }
+        if (listener && !listener->onFileCopyProgress(fileName, source->getPosition(), source->getSize()))
+            return false;
+        output->write(buffer.data(), n);
+    }
+    return true;
+}
+
+bool CSystem::DeleteFile(const IURI* uri) {
+    return !isEmptyURI(uri) && fileSystemOf(uri)->deleteFile(uri, false);
+}
+
+bool CSystem::DeleteFileToRecycleBin(const IURI* uri) {
+    return uri && fileSystemOf(uri)->deleteFile(uri, true);
+}
+
+bool CSystem::DeleteFolder(const IURI* uri) {
+    return !isEmptyURI(uri) && fileSystemOf(uri)->deleteFolder(uri, false);
+}
+
+bool CSystem::DeleteNonEmptyFolder(const IURI* uri) {
+    return !isEmptyURI(uri) && fileSystemOf(uri)->deleteNonEmptyFolder(uri, false);
+}
+
+bool CSystem::DeleteFolderToRecycleBin(const IURI* uri) {
+    return uri && fileSystemOf(uri)->deleteFolder(uri, true);
+}
+
+bool CSystem::CreateFolder(const IURI* uri, bool failIfExists) {
+    return fileSystemOf(uri)->createFolder(uri, failIfExists);
+}
+
+String CSystem::FixInvalidCharsInFilename(const String& name, const String& replacement) {
+    return fixInvalidChars(name, replacement, false, false);
+}
+
+String CSystem::FixInvalidCharsInPath(const String& path, const String& replacement, bool allowDriveColon) {
+    return fixInvalidChars(path, replacement, true, allowDriveColon);
+}
+
+P<IURI> CSystem::convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
+                                                        const IURI* destinationFolder) {
+    auto isAbsoluteFolder = [](const IURI* folder) {
+        return folder && !folder->isEmpty() && folder->isFolder() && !folder->isRelative();
+    };
+    if (isEmptyURI(uri))
+        return nullptr;
+    if (!uri->isRelative() && !isAbsoluteFolder(sourceFolder))
+        return nullptr;
+    if (!isAbsoluteFolder(destinationFolder))
+        return nullptr;
+    P<IURI> moved = uri->clone();
+    if (!moved->isRelative()) {
+        moved->makeRelative(sourceFolder);
+        if (!moved->isRelative())
+            return nullptr;
+    }
+    auto withoutLeadingSlash = [](const String& path) {
+        std::wstring units = wideOf(path);
+        if (!units.empty() && units[0] == L'/')
+            units.erase(0, 1);
+        return units;
+    };
+    bool sameScheme = sourceFolder && sourceFolder->getScheme()->equals(*destinationFolder->getScheme());
+    if (destinationFolder->hasScheme(String("file")) && !sameScheme) {
+        std::wstring path = wideOf(getGlobalInstance<ISystem>()->FixInvalidCharsInPath(
+            stringOf(withoutLeadingSlash(moved->getPath())), String(nullptr), false));
+        std::replace(path.begin(), path.end(), L'%', L'_');
+        moved = CURI::createFromParts(nullptr, stringOf(path));
+    } else if ((destinationFolder->hasScheme(String("wpd")) || destinationFolder->hasScheme(String("wmd"))) &&
+               destinationFolder->hasFragment()) {
+        moved = CURI::createFromParts(nullptr, stringOf(withoutLeadingSlash(moved->getPath())),
+                                      destinationFolder->getFragment());
+    }
+    moved->makeAbsolute(destinationFolder);
+    return moved;
+}
+
+bool CSystem::isRecycleBin(const IURI* uri) {
+    String path = String::toWChar(kivo::uriToNativePath(uri, false));
+    if (path->isEmpty())
+        return false;
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (FAILED(SHParseDisplayName(pathText(path), nullptr, &list, 0, nullptr)) || !list)
+        return false;
+    bool recycleBin = false;
+    IShellFolder* parent = nullptr;
+    PCUITEMID_CHILD last = nullptr;
+    if (SUCCEEDED(SHBindToParent(list, IID_IShellFolder, reinterpret_cast<void**>(&parent), &last)) && parent) {
+        SHDESCRIPTIONID description = {};
+        if (SUCCEEDED(SHGetDataFromIDListW(parent, last, SHGDFIL_DESCRIPTIONID, &description, sizeof description)))
+            recycleBin = IsEqualCLSID(description.clsid, CLSID_RecycleBin) != FALSE;
+        parent->Release();
+    }
+    CoTaskMemFree(list);
+    return recycleBin;
+}
+
+// ---- temporary files and unique names
+
+P<IURI> CSystem::getTempFolder() {
+    std::vector<wchar_t> buffer;
+    DWORD capacity = 200;
+    DWORD length = 0;
+    for (;;) {
+        buffer.assign(capacity + 2, L'\0');
+        length = GetTempPathW(capacity, buffer.data());
+        if (length + 1 < capacity)
+            break;
+        capacity *= 2;
+    }
+    std::wstring path(buffer.data(), length);
+    if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
+        path += L'/';
+    return nativePathToUri(stringOf(path));
+}
+
+P<IURI> CSystem::CreateTempFile(const String& prefix, const String& suffix) {
+    ISystem* self = this;
+    P<IURI> file = self->createFileWithUniqueName(self->getTempFolder(), prefix, suffix);
+    CLock lock(m_createdTempFilesMutex);
+    m_createdTempFiles->add(file);
+    return file;
+}
+
+void CSystem::DeleteAllCreatedTempFiles() {
+    CLock lock(m_createdTempFilesMutex);
+    for (P<IEnum> files = enumerateArray(m_createdTempFiles); files->hasMore();) {
+        P<IBase> element = files->nextMutable();
+        IURI* file = kivo::cast<IURI>(element.get());
+        if (FileExists(file))
+            DeleteFile(file);
+    }
+    m_createdTempFiles->clear();
+}
+
+P<IURI> CSystem::createFileWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) {
+    if (!FolderExists(folder))
+        CreateFolder(folder, false);
+    return createUniquelyNamed(folder, prefix, suffix, false);
+}
+
+P<IURI> CSystem::CreateTempFolder(const String& prefix, const String& suffix) {
+    ISystem* self = this;
+    return self->createFolderWithUniqueName(self->getTempFolder(), prefix, suffix);
+}
+
+P<IURI> CSystem::createFolderWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) {
+    return createUniquelyNamed(folder, prefix, suffix, true);
+}
+
+P<IURI> CSystem::createUniquelyNamed(const IURI* folder, const String& prefix, const String& suffix,
+                                     bool folderItem) {
+    const int kAttempts = 10000;
+    P<CMersenneTwisterRandomNumberGenerator> random = getGlobalInstance<CMersenneTwisterRandomNumberGenerator>();
+    std::wstring before = wideOf(prefix);
+    std::wstring after = wideOf(suffix) + (folderItem ? L"/" : L"");
+    DWORD lastError = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        wchar_t digits[9];
+        swprintf(digits, 9, L"%08X", random->nextUInt32());
+        P<IURI> item = itemInFolder(folder, stringOf(before + digits + after));
+        String path = String::toWChar(uriToNativePath(item, false));
+        if (folderItem) {
+            if (CreateDirectoryW(pathText(path), nullptr))
+                return item;
+        } else {
+            HANDLE file = CreateFileW(pathText(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                CloseHandle(file);
+                return item;
+            }
+        }
+        lastError = GetLastError();
+    }
+    String message = folderItem ? localize(String("kivo.CSystem.CreateUniqueFolderFailed"),
+                                           String("Error creating unique folder name."))
+                                : localize(String("kivo.CSystem.CreateUniqueFileFailed"),
+                                           String("Error creating unique file name."));
+    throwWin32Error(lastError, message + " %ERRORDESC%");
 }
 
 // ---- members and conversions

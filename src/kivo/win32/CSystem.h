@@ -58,7 +58,37 @@ public:
     P<IBase> findSubSystem(const String& type) override;
     P<IEnum> getSubSystems(const String& type) override;
     P<IURI> getMainExecutableFile() override;
+    P<IURI> getTempFolder() override;
+    P<IURI> CreateTempFile(const String& prefix, const String& suffix) override;
+    void DeleteAllCreatedTempFiles() override;
+    P<IURI> createFileWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) override;
+    P<IURI> CreateTempFolder(const String& prefix, const String& suffix) override;
+    P<IURI> createFolderWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) override;
     String getLineSeparator() override;
+    bool FileExists(const IURI* uri) override;
+    bool FolderExists(const IURI* uri) override;
+    uint64_t getFileSize(const IURI* uri) override;
+    P<IFileInformation> getFileInformation(const IURI* uri) override;
+    void MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
+                              ICopyFileProgessListener* listener) override;
+    void MoveFile(const IURI* source, const IURI* target, bool overwrite) override;
+    void MoveFolder(const IURI* source, const IURI* target, bool overwrite) override;
+    void CopyFile(const IURI* source, const IURI* target, bool overwrite,
+                  ICopyFileProgessListener* listener) override;
+    void CopyFile(const IURI* source, const IURI* target, bool overwrite) override;
+    P<IURI> copyToLocalFolder(const IURI* localFolder, const IURI* item,
+                              ILocalCopyProgressListener* listener) override;
+    bool DeleteFile(const IURI* uri) override;
+    bool DeleteFileToRecycleBin(const IURI* uri) override;
+    bool DeleteFolder(const IURI* uri) override;
+    bool DeleteNonEmptyFolder(const IURI* uri) override;
+    bool DeleteFolderToRecycleBin(const IURI* uri) override;
+    bool CreateFolder(const IURI* uri, bool failIfExists) override;
+    String FixInvalidCharsInFilename(const String& name, const String& replacement) override;
+    String FixInvalidCharsInPath(const String& path, const String& replacement, bool allowDriveColon) override;
+    P<IURI> convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
+                                                   const IURI* destinationFolder) override;
+    bool isRecycleBin(const IURI* uri) override;
     void runMessageLoop() override;
     void processNextMessage() override;
     void postAction(IAction* action) override;
@@ -98,6 +128,17 @@ private:
     void startWorkLoop();
     void stopWorkLoop();
     static P<IURI> findMainExecutable(IPathes* pathes);
+    // The file system of a URI: the hub's own for "file" URIs, else the manager.
+    P<IFileSystem> fileSystemOf(const IURI* uri);
+    // Makes a new file (or folder) of a unique name in folder; CreateFileW
+    // or CreateDirectoryW decides whether a name is free.
+    P<IURI> createUniquelyNamed(const IURI* folder, const String& prefix, const String& suffix, bool folderItem);
+    // Moves a folder over an existing one: the old one aside first, back in
+    // place when the move fails, deleted once it succeeded.
+    bool replaceFolder(const String& sourcePath, const String& targetPath);
+    // Copies the item's bytes into target; false when the listener cancels.
+    static bool copyItemBytes(const IURI* item, const IURI* target, const String& fileName,
+                              ILocalCopyProgressListener* listener);
 
     P<IPathes> m_pathes;
     bool m_workLoopTimerEnabled;
@@ -115,6 +156,9 @@ private:
     String m_lineSeparator;
     CallbackList m_idleCallbacks;
     P<IFileSystem> m_fileSystem;
+    // The files CreateTempFile made, in order, under their own lock.
+    P<IArray> m_createdTempFiles;
+    P<IMutex> m_createdTempFilesMutex;
 };
 
 } // namespace win32

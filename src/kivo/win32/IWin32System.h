@@ -7,6 +7,9 @@ namespace kivo {
 namespace win32 {
 
 class IWin32System : public virtual ISystem {
+public:
+    // The item of the URI is a recycle bin.
+    virtual bool isRecycleBin(const IURI* uri) = 0;
 };
 
 } // namespace win32
