@@ -4,6 +4,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "kivo/kivo.h"
 
@@ -83,6 +84,28 @@ int main(void) {
     KIVO_IBase_Release(badPort); /* NULL here, which Release ignores */
     KIVO_MemoryBlock_getSize(NULL);
     printLastError("size of a NULL handle");
+
+    /* Logging: a text-file log in the temp folder gets the lines of all components,
+       written through the global log manager's handle. */
+    wchar_t logPath[MAX_PATH + 16];
+    GetTempPathW(MAX_PATH, logPath);
+    wcscat(logPath, L"kivo-example.log");
+    wchar_t* logUri = KIVO_NativePathToUri(logPath);
+    KIVO_HANDLE log = KIVO_createTextFileLog(logUri, NULL, L".", 2, 1);
+    KIVO_HANDLE logManager = KIVO_ILOGMANAGER_getInstance();
+    KIVO_ILOGMANAGER_addLog(L"", log);
+    KIVO_ILOG_logWarning(logManager, L"host", L"disk almost full");
+    FILE* logFile = _wfopen(logPath, L"rb");
+    char line[200] = "";
+    if (logFile) {
+        fgets(line, sizeof line, logFile);
+        fclose(logFile);
+    }
+    printf("first line of the log file: %s", line);
+    KIVO_ILOGMANAGER_removeLog(L"", log);
+    KIVO_IBase_Release(logManager);
+    KIVO_IBase_Release(log);
+    KIVO_freeWideString(logUri);
 
     KIVO_IBase_Release(natural);
     KIVO_IBase_Release(plain);

@@ -178,6 +178,58 @@ KIVO_API void KIVO_CALL KIVO_IURI_makeAbsolute(KIVO_HANDLE uri, KIVO_HANDLE base
 /* Rewrites the URI relative to base, in place, when it can be. */
 KIVO_API void KIVO_CALL KIVO_IURI_makeRelative(KIVO_HANDLE uri, KIVO_HANDLE base);
 
+/* ---- Logs ---------------------------------------------------------------- */
+/* Log levels: 0 DEBUG, 1 INFO, 2 WARNING, 3 ERROR; any other number is taken as
+   it is. A log writes the lines at or above its minimum level (INFO at first).
+   A log handle is the manager's or a text-file log's; NULL or any other handle
+   fails with a last error. A NULL text counts as empty. Failures of every
+   guarded export reach the manager as ERROR lines of the component "kivo_shared". */
+
+/* New handle of the global log manager, which passes each line it accepts to the logs
+   registered for the line's component and then to those for all components. Not
+   guarded: the last error stays as it is. NULL when no handle can be made. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_ILOGMANAGER_getInstance(void);
+/* Registers the log with the manager for the component (case-sensitive), or for all
+   components when it is empty or NULL; a log added twice gets each line twice. 1, or 0
+   on failure (the manager's own handle is refused). */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addLog(const wchar_t* component, KIVO_HANDLE log);
+/* Removes one registration of the log for the component; none is no failure. 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_removeLog(const wchar_t* component, KIVO_HANDLE log);
+/* The log's minimum level; 0 on failure too, which the last error tells from DEBUG.
+   The manager's own level applies before its logs apply theirs. */
+KIVO_API int KIVO_CALL KIVO_ILOG_getMinLogLevel(KIVO_HANDLE log);
+/* 1 after setting the log's minimum level, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_setMinLogLevel(KIVO_HANDLE log, int level);
+/* Writes a line of the level at a time in milliseconds since 1900-01-01 UTC, given as
+   its low and high 32 bits; both 0xFFFFFFFF (-1) mean now. 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_log(KIVO_HANDLE log, int level, const wchar_t* component,
+                                           const wchar_t* text, unsigned int timeLow, unsigned int timeHigh);
+/* A line of the named level, now; 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logDebug(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logInfo(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logWarning(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logError(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text);
+/* The message as an ERROR line, now; 1, or 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logException(KIVO_HANDLE log, const wchar_t* component,
+                                                    const wchar_t* message);
+/* New handle of a log writing UTF-8 lines "hh:mm:ss [LEVEL] component: text" and "\r\n" to
+   the file of a URI (such as file:///C:/logs/app.log, not a native path). First the
+   previous file and its backups move one place: with backupSuffix "." and backupCount 3,
+   app.log.1 to app.log.2, app.log.0 to app.log.1, app.log to app.log.0 (none for a
+   count of 0 or less); then the file starts empty and stays open, readable by others,
+   until the log's last reference goes. A flush of exactly 1 flushes every line. The
+   unused text is ignored. NULL on failure (no stream for the URI, a file that cannot be
+   made, a backup that cannot be copied). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_createTextFileLog(const wchar_t* logFileUri, const wchar_t* unused,
+                                                      const wchar_t* backupSuffix, int backupCount, int flush);
+
+/* ---- Debugger output ------------------------------------------------------- */
+
+/* 1 after writing the text to the debugger output; 0 for NULL (nothing written, no last error). */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_DEBUG_OutputDebugString(const wchar_t* text);
+/* The same, followed by a line feed "\n". */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_DEBUG_WriteLine(const wchar_t* text);
+
 /* ---- Crash reports --------------------------------------------------------- */
 
 struct _EXCEPTION_POINTERS;
