@@ -150,7 +150,7 @@ TEST_F(LogExports, TheHalvesOfTheTimeMakeMillisecondsSince1900AndBothAllOnesMean
     const int64_t millis = 3832754607250LL;
     EXPECT_EQ(1, KIVO_ILOG_log(log, 2, L"net", L"connection lost", static_cast<unsigned int>(millis),
                                static_cast<unsigned int>(millis >> 32)));
-    // One half all ones is a time like any other (here before 1900).
+    // One half all ones is a time like any other (here early in 1900).
     EXPECT_EQ(1, KIVO_ILOG_log(log, 0, L"a", L"b", kNowHalf, 0));
 
     SYSTEMTIME before;
