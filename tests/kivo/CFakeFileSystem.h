@@ -33,7 +33,7 @@ public:
     bool isFolder() override { return m_folder; }
     bool mightContainFolders() override { return m_folder; }
     bool mightContainNonVirtualItems() override { return m_folder; }
-    kivo::String getName() override { return kivo::String(m_name.c_str()); }
+    kivo::String getName() override { return kivo::String::fromWChar(m_name.c_str()); }
     uint64_t getSize() override { return m_size; }
     int64_t getAccessedTimeMicros() override { return 0; }
     int64_t getModifiedTimeMicros() override { return 0; }
@@ -52,19 +52,36 @@ private:
     bool m_folder;
 };
 
+// Hands out its bytes once, then fails, as a device unplugged mid-copy.
+class CBreakingStream : public kivo::CMemoryIOStream {
+public:
+    explicit CBreakingStream(kivo::IMemoryBlock* block) : kivo::CMemoryIOStream(block, nullptr) {}
+    int32_t read(void* buffer, int32_t count) override {
+        if (m_reads++ > 0)
+            throw kivo::CError(kivo::String("device gone"), kivo::String("Error"));
+        return kivo::CMemoryIOStream::read(buffer, count);
+    }
+
+private:
+    int m_reads = 0;
+};
+
 class CFakeFileSystem : public CFakeStreamFactory, public virtual kivo::IFileSystem {
 public:
     struct Item {
         std::wstring name;
         std::vector<uint8_t> bytes;
+        bool breaks;
     };
 
     // Calls are noted as "operation uri" (copyFile: "copyFile source target").
     explicit CFakeFileSystem(const wchar_t* scheme) : CFakeStreamFactory("fake", nullptr), m_scheme(scheme) {}
 
     // An item at the URI's path, shown under name.
-    void addItem(const std::wstring& path, const std::wstring& name, std::vector<uint8_t> bytes) {
-        m_items[path] = Item{name, std::move(bytes)};
+    // A breaking item's stream fails at its second read.
+    void addItem(const std::wstring& path, const std::wstring& name, std::vector<uint8_t> bytes,
+                 bool breaks = false) {
+        m_items[path] = Item{name, std::move(bytes), breaks};
     }
 
     std::vector<std::wstring> calls;
@@ -86,7 +103,7 @@ public:
     }
     void copyFile(const kivo::IURI* source, const kivo::IURI* target, bool, kivo::ICopyFileProgessListener*) override {
         calls.push_back(L"copyFile " + text(source) + L" " + text(target));
-        m_items[kivo::test::wideText(target->getPath())] = Item{kivo::test::wideText(target->getFilename()), {}};
+        m_items[kivo::test::wideText(target->getPath())] = Item{kivo::test::wideText(target->getFilename()), {}, false};
     }
     bool deleteFile(const kivo::IURI* uri, bool toRecycleBin) override {
         note(toRecycleBin ? L"deleteFile to recycle bin" : L"deleteFile", uri);
@@ -111,6 +128,8 @@ public:
             return nullptr;
         kivo::P<kivo::CMemoryBlock> block =
             kivo::CMemoryBlock::create(static_cast<int32_t>(item->bytes.size()), item->bytes.data());
+        if (item->breaks)
+            return kivo::make<CBreakingStream>(block.get());
         return kivo::make<kivo::CMemoryIOStream>(block.get(), nullptr);
     }
 

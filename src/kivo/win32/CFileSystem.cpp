@@ -1,14 +1,149 @@
 #include "kivo/win32/CFileSystem.h"
 
+#include "kivo/CError.h"
+#include "kivo/CFileError.h"
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CMethodNotImplementedError.h"
+#include "kivo/CURI.h"
+#include "kivo/ICopyFileProgessListener.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
+#include "kivo/IPathes.h"
+#include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
+#include "kivo/win32/CopyFileExFunction.h"
+#include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/Win32Error.h"
+
+#include <shellapi.h>
+
+#include <exception>
+#include <string>
 
 namespace kivo {
 namespace win32 {
 
-CFileSystem::CFileSystem() {}
+namespace {
+
+// Silent, unasked, undoable and without error dialogs.
+constexpr FILEOP_FLAGS kRecycleFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+
+std::wstring wideOf(const String& text) {
+    String units = String::toWChar(text);
+    const wchar_t* data = static_cast<const wchar_t*>(units->getData());
+    if (!data)
+        return std::wstring();
+    return std::wstring(data, static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
+}
+
+String stringOf(const std::wstring& text) {
+    return String::fromWChar(text.c_str(), static_cast<int>(text.size()));
+}
+
+bool isSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+const wchar_t kSeparators[] = L"/\\";
+
+// The path without the separators that end it, except the one of a drive
+// root: a folder path ending with one names what a link points to, and
+// makes the shell report success without deleting anything.
+std::wstring withoutFinalSeparators(std::wstring path) {
+    while (path.size() > 1 && isSeparator(path.back()) && path[path.size() - 2] != L':')
+        path.pop_back();
+    return path;
+}
+
+// "file" URIs and URIs without scheme.
+bool isDiskURI(const IURI* uri) {
+    return uri && !uri->isEmpty() && (!uri->hasScheme() || uri->hasScheme(String("file")));
+}
+
+bool isCopyableURI(const IURI* uri) {
+    return uri && !uri->isEmpty() && !uri->isFolder();
+}
+
+// A folder reparse point: a junction or a link to a folder.
+bool isFolderLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+String localized(const char* key, const char* defaultText) {
+    return localize(String(key), String(defaultText));
+}
+
+[[noreturn]] void throwCopyError(const IURI* source, const IURI* target, DWORD code) {
+    throw CFileError(localized("kivo.CFileSystem.CopyFileFailed", "Error copying file '%SRC%' to '%DEST%' (%MSG%).")
+                         .replace(String("%SRC%"), source->toString())
+                         .replace(String("%DEST%"), target->toString())
+                         .replace(String("%MSG%"), getWin32ErrorText(code)),
+                     nullptr);
+}
+
+[[noreturn]] void throwDeleteFileError(const String& path, DWORD code) {
+    throw CError(localized("kivo.CFileSystem.DeleteFileFailed", "Error deleting the file '%FILE%' (%MSG%).")
+                     .replace(String("%FILE%"), path)
+                     .replace(String("%MSG%"), getWin32ErrorText(code)));
+}
+
+[[noreturn]] void throwDeleteFolderError(const String& path, DWORD code) {
+    throw CError(localized("kivo.CFileSystem.DeleteFolderFailed", "Error deleting the folder '%FOLDER%' (%MSG%).")
+                     .replace(String("%FOLDER%"), path)
+                     .replace(String("%MSG%"), getWin32ErrorText(code)));
+}
+
+[[noreturn]] void throwFolderIsFileError(const String& uriText) {
+    throw CError(localized("kivo.CFileSystem.CreateFolderFailed.FolderIsFile",
+                           "Error creating the folder '%DIR%' - given uri is not a folder.")
+                     .replace(String("%DIR%"), uriText));
+}
+
+[[noreturn]] void throwFolderExistsError(const String& uriText) {
+    throw CError(localized("kivo.CFileSystem.CreateFolderFailed.FolderExists", "Error creating the folder '%DIR%' (%MSG%).")
+                     .replace(String("%DIR%"), uriText)
+                     .replace(String("%MSG%"), getWin32ErrorText(ERROR_ALREADY_EXISTS)));
+}
+
+[[noreturn]] void throwCreateFolderError(const String& uriText, DWORD code) {
+    throw CError(localized("kivo.CFileSystem.CreateFolderFailed", "Error creating the folder '%DIR%' (%MSG%).")
+                     .replace(String("%DIR%"), uriText)
+                     .replace(String("%MSG%"), getWin32ErrorText(code)));
+}
+
+// What a copy with progress hands its progress routine.
+struct CopyProgress {
+    ICopyFileProgessListener* listener;
+    // Raised by the listener; it must not unwind through the system's copy.
+    std::exception_ptr failure;
+};
+
+// Closes a search handle of FindFirstFileW on every way out.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
+    ~FindHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FindClose(m_handle);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace
+
+CFileSystem::CFileSystem() : m_pathes(getGlobalInstance<IPathes>()), m_copyCancel(FALSE) {}
+
+CFileSystem::~CFileSystem() {
+    m_copyCancel = TRUE;
+}
 
 P<CFileSystem> CFileSystem::create() {
     return make<CFileSystem>();
@@ -30,24 +165,242 @@ P<IFileInformation> CFileSystem::getFileInformation(const IURI*) {
     throw CMethodNotImplementedError(String("CFileSystem::getFileInformation"), this);
 }
 
-void CFileSystem::copyFile(const IURI*, const IURI*, bool, ICopyFileProgessListener*) {
-    throw CMethodNotImplementedError(String("CFileSystem::copyFile"), this);
+void CFileSystem::copyFile(const IURI* source, const IURI* target, bool overwrite,
+                           ICopyFileProgessListener* listener) {
+    if (!isCopyableURI(source) || !isCopyableURI(target))
+        throw CInvalidArgError(String(), String());
+    if (!source->hasScheme(String("file")) || !target->hasScheme(String("file")))
+        throw CMethodNotImplementedError(String("CFileSystem::copyFile"), this);
+    P<ICopyFileProgessListener> heldListener(listener);
+    String from = String::toWChar(m_pathes->uriToNativePath(source, false));
+    String to = String::toWChar(m_pathes->uriToNativePath(target, false));
+    if (from->isNull() || to->isNull())
+        throw CInvalidArgError(String(), String());
+    const wchar_t* fromPath = static_cast<const wchar_t*>(from->getData());
+    const wchar_t* toPath = static_cast<const wchar_t*>(to->getData());
+
+    BOOL copied;
+    CopyProgress progress{listener, nullptr};
+    if (!listener) {
+        copied = CopyFileW(fromPath, toPath, !overwrite);
+    } else {
+        DWORD flags = COPY_FILE_ALLOW_DECRYPTED_DESTINATION | (overwrite ? 0 : COPY_FILE_FAIL_IF_EXISTS);
+        copied = copyFileExFunction()(fromPath, toPath, &copyProgressRoutine, &progress, &m_copyCancel, flags);
+    }
+    DWORD code = copied ? ERROR_SUCCESS : GetLastError();
+    if (progress.failure)
+        std::rethrow_exception(progress.failure);
+    if (copied || (listener && code == ERROR_REQUEST_ABORTED))
+        return;
+    throwCopyError(source, target, code);
 }
 
-bool CFileSystem::deleteFile(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::deleteFile"), this);
+DWORD CALLBACK CFileSystem::copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalDone, LARGE_INTEGER,
+                                                LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE, LPVOID context) {
+    CopyProgress* progress = static_cast<CopyProgress*>(context);
+    if (!progress || !progress->listener)
+        return PROGRESS_CONTINUE;
+    try {
+        P<ICopyFileProgessListener> listener(progress->listener);
+        bool goOn = listener->onProgress(static_cast<uint64_t>(totalDone.QuadPart),
+                                         static_cast<uint64_t>(totalSize.QuadPart));
+        return goOn ? PROGRESS_CONTINUE : PROGRESS_CANCEL;
+    } catch (...) {
+        // Cancelling makes the system remove the partial target; copyFile
+        // raises the failure once the copy has returned.
+        progress->failure = std::current_exception();
+        return PROGRESS_CANCEL;
+    }
 }
 
-bool CFileSystem::deleteFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::deleteFolder"), this);
+bool CFileSystem::deleteFile(const IURI* uri, bool toRecycleBin) {
+    if (!isDiskURI(uri))
+        return false;
+    if (toRecycleBin)
+        return shellDeleteUndoable(uri);
+    String path = m_pathes->uriToNativePath(uri, false);
+    return !path->isEmpty() && deleteFileAtPath(path);
 }
 
-bool CFileSystem::deleteNonEmptyFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::deleteNonEmptyFolder"), this);
+bool CFileSystem::deleteFolder(const IURI* uri, bool toRecycleBin) {
+    if (!isDiskURI(uri))
+        return false;
+    if (toRecycleBin)
+        return shellDeleteUndoable(uri);
+    String path = m_pathes->uriToNativePath(uri, false);
+    return !path->isEmpty() && removeFolderAtPath(path);
 }
 
-bool CFileSystem::createFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::createFolder"), this);
+bool CFileSystem::deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) {
+    if (!isDiskURI(uri))
+        return false;
+    if (toRecycleBin)
+        return shellDeleteUndoable(uri);
+    // "file:" and "file:///" have no path at all; as a folder path it would
+    // name the root of the current drive.
+    String path = m_pathes->uriToNativePath(uri, false);
+    if (path->isEmpty())
+        return false;
+    std::wstring bare = withoutFinalSeparators(wideOf(path));
+    // The folder named is itself a link: only the link goes.
+    if (isFolderLink(GetFileAttributesW(bare.c_str())))
+        return removeFolderAtPath(stringOf(bare));
+    return deleteFolderTreeAtPath(path);
+}
+
+bool CFileSystem::deleteFileAtPath(const String& path) {
+    std::wstring native = wideOf(path);
+    DWORD attributes = GetFileAttributesW(native.c_str());
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) {
+        DWORD writable = attributes & ~FILE_ATTRIBUTE_READONLY;
+        SetFileAttributesW(native.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (DeleteFileW(native.c_str()))
+        return true;
+    DWORD code = GetLastError();
+    if (readOnly)
+        SetFileAttributesW(native.c_str(), attributes);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return false;
+    throwDeleteFileError(path, code);
+}
+
+bool CFileSystem::removeFolderAtPath(const String& path) {
+    if (RemoveDirectoryW(wideOf(path).c_str()))
+        return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return false;
+    throwDeleteFolderError(path, code);
+}
+
+bool CFileSystem::deleteFolderTreeAtPath(const String& path) {
+    std::wstring folder = wideOf(path);
+    if (folder.empty() || !isSeparator(folder.back()))
+        folder += L'\\';
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (search.get() != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            // Back through the converter, so that a path growing past
+            // MAX_PATH deep in the tree takes the long-path form.
+            P<IURI> item = m_pathes->nativePathToUri(stringOf(folder + name));
+            if (isFolderLink(entry.dwFileAttributes)) {
+                // Removing the link leaves the folder it points to alone.
+                removeFolderAtPath(m_pathes->uriToNativePath(item, false));
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                P<IURI> subFolder = m_pathes->nativePathToUri(stringOf(folder + name + L"\\"));
+                deleteFolderTreeAtPath(m_pathes->uriToNativePath(subFolder, false));
+            } else {
+                deleteFile(item, false);
+            }
+        } while (FindNextFileW(search.get(), &entry));
+    }
+    return removeFolderAtPath(path);
+}
+
+bool CFileSystem::shellDeleteUndoable(const IURI* uri) {
+    String path = m_pathes->uriToNativePath(uri, false);
+    // Nothing to hand the shell: an empty list would pass as success.
+    if (path->isEmpty())
+        return false;
+    std::wstring bare = withoutFinalSeparators(wideOf(path));
+    int result;
+    if (isWindowsNT()) {
+        std::wstring from = bare + L'\0';
+        SHFILEOPSTRUCTW operation = {};
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = from.c_str();
+        operation.fFlags = kRecycleFlags;
+        result = SHFileOperationW(&operation);
+    } else {
+        String bytes = String::toCodePage(stringOf(bare));
+        std::string from(static_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->getByteLength()));
+        from += '\0';
+        SHFILEOPSTRUCTA operation = {};
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = from.c_str();
+        operation.fFlags = kRecycleFlags;
+        result = SHFileOperationA(&operation);
+    }
+    if (result == 0)
+        return true;
+    // Disk file objects are not built yet; the attributes give the same answer for "file" URIs.
+    if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    throw CError(localized("kivo.CFileSystem.shellDeleteUndoable", "Error deleting the file '%FILE%' (%MSG%).")
+                     .replace(String("%FILE%"), m_pathes->uriToNativePath(uri, true))
+                     .replace(String("%MSG%"), String("shell error ") +
+                                                   String::fromLatin1(std::to_string(static_cast<int64_t>(result)).c_str())));
+}
+
+bool CFileSystem::folderExists(const IURI* uri) {
+    std::wstring path = wideOf(m_pathes->uriToNativePath(uri, false));
+    if (path.empty())
+        return false;
+    if (path.compare(0, 4, L"\\\\?\\") == 0) {
+        // The long form reads "." literally; only a drive root keeps its "\".
+        if (path.back() == L'\\' && path.compare(path.size() - 2, 2, L":\\") != 0)
+            path.pop_back();
+    } else {
+        // C:\data is tested as C:\data\. so that only a folder answers.
+        path += isSeparator(path.back()) ? L"." : L"\\.";
+    }
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
+    if (!uri)
+        throw CInvalidArgError(String(), String());
+    String uriText = uri->toString();
+    if (m_pathes->fileExists(uri))
+        throwFolderIsFileError(uriText);
+    if (folderExists(uri)) {
+        if (failIfExists)
+            throwFolderExistsError(uriText);
+        return true;
+    }
+
+    String folderText = uriText;
+    if (!folderText->endsWith("/") && !folderText->endsWith("\\"))
+        folderText = folderText + "/";
+    P<CURI> folder = CURI::create(folderText);
+    std::wstring path = wideOf(m_pathes->uriToNativePath(folder, false));
+    size_t first = path.find_first_of(kSeparators);
+    if (first == std::wstring::npos)
+        throwCreateFolderError(folderText, ERROR_INVALID_NAME);
+    if (path.find_first_of(kSeparators, first + 1) == std::wstring::npos) {
+        // A root such as a drive: there is nothing to create.
+        if (!folderExists(folder))
+            return false;
+        if (failIfExists)
+            throwCreateFolderError(folderText, ERROR_ALREADY_EXISTS);
+        return true;
+    }
+
+    while (!path.empty() && isSeparator(path.back()))
+        path.pop_back();
+    // Existing parents and the drive prefix fail harmlessly.
+    for (size_t at = path.find_first_of(kSeparators); at != std::wstring::npos;
+         at = path.find_first_of(kSeparators, at + 1))
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) {
+        // A file of that name, given in folder form, passes both tests above.
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throwFolderIsFileError(uriText);
+        if (!failIfExists)
+            return true;
+    }
+    throwCreateFolderError(folderText, code);
 }
 
 } // namespace win32

@@ -599,7 +599,11 @@ P<IURI> CSystem::copyToLocalFolder(const IURI* localFolder, const IURI* item, IL
     try {
         completed = copyItemBytes(item, target, fileName, listener);
     } catch (...) {
-        DeleteFile(target);
+        // The copy's own error is the one to report.
+        try {
+            DeleteFile(target);
+        } catch (...) {
+        }
         throw;
     }
     if (!completed) {

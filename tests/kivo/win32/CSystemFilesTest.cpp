@@ -331,6 +331,19 @@ TEST_F(CSystemFilesTest, CancelledLocalCopyLeavesNoPartialFile) {
     EXPECT_FALSE(ScratchFolder::exists(local + L"\\big.bin"));
 }
 
+TEST_F(CSystemFilesTest, FailedLocalCopyLeavesNoPartialFileAndReportsItsError) {
+    P<CFakeFileSystem> fake = device();
+    fake->addItem(L"/unplugged", L"unplugged.bin", std::vector<uint8_t>(200000, 7), true);
+    std::wstring local = folder.file(L"failed");
+    try {
+        hub->copyToLocalFolder(folderUriOf(local), parse(L"wpd:///unplugged"), nullptr);
+        ADD_FAILURE() << "a failing copy succeeded";
+    } catch (const CError& error) {
+        EXPECT_EQ(wideText(error.getMessage()), L"device gone");
+    }
+    EXPECT_FALSE(ScratchFolder::exists(local + L"\\unplugged.bin"));
+}
+
 // ---- temporary files and unique names
 
 TEST_F(CSystemFilesTest, TemporaryFolderIsAFolderURIOfTheSystemsPath) {
