@@ -161,12 +161,18 @@ TEST_F(CSystemFilesTest, FolderMoveReplacesAnExistingFolderOnlyWhenAsked) {
     EXPECT_FALSE(ScratchFolder::exists(source));
     EXPECT_TRUE(ScratchFolder::exists(folder.file(L"to\\new.txt")));
     EXPECT_FALSE(ScratchFolder::exists(folder.file(L"to\\old.txt")));
-    // Nothing of the replaced folder is left beside it.
+    // Nothing of the replaced folder is left beside it. ("to.*" would match
+    // "to" itself, as a name without extension matches a trailing ".*".)
+    std::vector<std::wstring> beside;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder.path() + L"\\to.*").c_str(), &entry);
-    EXPECT_EQ(search, INVALID_HANDLE_VALUE);
-    if (search != INVALID_HANDLE_VALUE)
+    HANDLE search = FindFirstFileW((folder.path() + L"\\to*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            beside.push_back(entry.cFileName);
+        while (FindNextFileW(search, &entry));
         FindClose(search);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"to"}, beside);
 
     EXPECT_THROW(hub->MoveFolder(folderUriOf(source), folderUriOf(target), true), CFileError);
     EXPECT_TRUE(ScratchFolder::exists(folder.file(L"to\\new.txt")));
