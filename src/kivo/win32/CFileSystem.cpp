@@ -10,6 +10,7 @@
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
 #include "kivo/IPathes.h"
+#include "kivo/ISystem.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
 #include "kivo/win32/CopyFileExFunction.h"
@@ -329,7 +330,7 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri) {
     }
     if (result == 0)
         return true;
-    // Disk file objects are not built yet; the attributes give the same answer for "file" URIs.
+    // Whether the item is still there: the attributes answer for a disk path.
     if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
     throw CError(localized("kivo.CFileSystem.shellDeleteUndoable", "Error deleting the file '%FILE%' (%MSG%).")
@@ -338,29 +339,14 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri) {
                                                    String::fromLatin1(std::to_string(static_cast<int64_t>(result)).c_str())));
 }
 
-bool CFileSystem::folderExists(const IURI* uri) {
-    std::wstring path = wideOf(m_pathes->uriToNativePath(uri, false));
-    if (path.empty())
-        return false;
-    if (path.compare(0, 4, L"\\\\?\\") == 0) {
-        // The long form reads "." literally; only a drive root keeps its "\".
-        if (path.back() == L'\\' && path.compare(path.size() - 2, 2, L":\\") != 0)
-            path.pop_back();
-    } else {
-        // C:\data is tested as C:\data\. so that only a folder answers.
-        path += isSeparator(path.back()) ? L"." : L"\\.";
-    }
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
     if (!uri)
         throw CInvalidArgError(String(), String());
     String uriText = uri->toString();
-    if (m_pathes->fileExists(uri))
+    P<ISystem> system = getGlobalInstance<ISystem>();
+    if (system->FileExists(uri))
         throwFolderIsFileError(uriText);
-    if (folderExists(uri)) {
+    if (system->FolderExists(uri)) {
         if (failIfExists)
             throwFolderExistsError(uriText);
         return true;
@@ -376,7 +362,7 @@ bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
         throwCreateFolderError(folderText, ERROR_INVALID_NAME);
     if (path.find_first_of(kSeparators, first + 1) == std::wstring::npos) {
         // A root such as a drive: there is nothing to create.
-        if (!folderExists(folder))
+        if (!system->FolderExists(folder))
             return false;
         if (failIfExists)
             throwCreateFolderError(folderText, ERROR_ALREADY_EXISTS);

@@ -43,8 +43,6 @@ private:
     bool removeFolderAtPath(const String& path);
     bool deleteFolderTreeAtPath(const String& path);
     bool shellDeleteUndoable(const IURI* uri);
-    // A folder is on the disk at the URI's native path.
-    bool folderExists(const IURI* uri);
     static DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalDone,
                                               LARGE_INTEGER streamSize, LARGE_INTEGER streamDone,
                                               DWORD streamNumber, DWORD reason, HANDLE source,

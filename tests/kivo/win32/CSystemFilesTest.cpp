@@ -161,18 +161,17 @@ TEST_F(CSystemFilesTest, FolderMoveReplacesAnExistingFolderOnlyWhenAsked) {
     EXPECT_FALSE(ScratchFolder::exists(source));
     EXPECT_TRUE(ScratchFolder::exists(folder.file(L"to\\new.txt")));
     EXPECT_FALSE(ScratchFolder::exists(folder.file(L"to\\old.txt")));
-    // Nothing of the replaced folder is left beside it. ("to.*" would match
-    // "to" itself, as a name without extension matches a trailing ".*".)
-    std::vector<std::wstring> beside;
+    // Nothing of the replaced folder is left beside it.
+    std::vector<std::wstring> names;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder.path() + L"\\to*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do
-            beside.push_back(entry.cFileName);
-        while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    EXPECT_EQ(std::vector<std::wstring>{L"to"}, beside);
+    HANDLE search = FindFirstFileW((folder.path() + L"\\*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (entry.cFileName[0] != L'.')
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"to"}));
 
     EXPECT_THROW(hub->MoveFolder(folderUriOf(source), folderUriOf(target), true), CFileError);
     EXPECT_TRUE(ScratchFolder::exists(folder.file(L"to\\new.txt")));
@@ -197,6 +196,32 @@ TEST_F(CSystemFilesTest, OtherSchemesGoToTheFileSystemManager) {
     EXPECT_THROW(hub->CopyFile(parse(L"mtp:///a.jpg"), parse(L"mtp:///b.jpg"), false), CException);
 }
 
+TEST_F(CSystemFilesTest, CopiesGoToTheDiskOrThroughStreamsFromOtherFileSystems) {
+    std::wstring source = folder.write(L"copy-me.bin", {4, 5, 6});
+    std::wstring target = folder.file(L"copied.bin");
+    hub->CopyFile(uriOf(source), uriOf(target), false);
+    EXPECT_EQ(ScratchFolder::read(target), (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_THROW(hub->CopyFile(uriOf(source), uriOf(target), false), CFileError);
+
+    P<CFakeFileSystem> fake = device();
+    fake->addItem(L"/DCIM/a.jpg", L"a.jpg", std::vector<uint8_t>(100000, 3));
+    std::wstring fromDevice = folder.file(L"from-device.jpg");
+    P<RecordingProgress> progress = make<RecordingProgress>();
+    hub->CopyFile(parse(L"wpd:///DCIM/a.jpg"), uriOf(fromDevice), false, progress);
+    EXPECT_EQ(ScratchFolder::read(fromDevice).size(), 100000u);
+    EXPECT_EQ(progress->reports.back(), (std::pair<uint64_t, uint64_t>{100000, 100000}));
+
+    struct Stopping : CObject, virtual ICopyFileProgessListener {
+        bool onProgress(uint64_t, uint64_t) override { return false; }
+    };
+    std::wstring stopped = folder.file(L"stopped.jpg");
+    hub->CopyFile(parse(L"wpd:///DCIM/a.jpg"), uriOf(stopped), false, make<Stopping>());
+    EXPECT_FALSE(ScratchFolder::exists(stopped));
+
+    EXPECT_TRUE(hub->DeleteFile(uriOf(target)));
+    EXPECT_FALSE(hub->DeleteFile(uriOf(target)));
+}
+
 TEST_F(CSystemFilesTest, EmptyURIsAreRefusedOrPassedOnAsEachDeleteSays) {
     P<IURI> empty = P<IURI>(CURI::create());
     ASSERT_TRUE(empty->isEmpty());
@@ -204,6 +229,17 @@ TEST_F(CSystemFilesTest, EmptyURIsAreRefusedOrPassedOnAsEachDeleteSays) {
     EXPECT_FALSE(hub->DeleteFolder(empty));
     EXPECT_FALSE(hub->DeleteNonEmptyFolder(empty));
     EXPECT_FALSE(hub->DeleteFile(nullptr));
+    // The recycle-bin forms hand it on, and the disk answers false.
+    EXPECT_FALSE(hub->DeleteFileToRecycleBin(empty));
+    EXPECT_FALSE(hub->DeleteFolderToRecycleBin(empty));
+}
+
+TEST_F(CSystemFilesTest, OnlyTheRecycleBinIsARecycleBin) {
+    win32::IWin32System* windows = cast<win32::IWin32System>(hub.get());
+    ASSERT_NE(windows, nullptr);
+    EXPECT_FALSE(windows->isRecycleBin(folderUriOf(folder.path())));
+    EXPECT_FALSE(windows->isRecycleBin(uriOf(folder.file(L"missing"))));
+    EXPECT_FALSE(windows->isRecycleBin(parse(L"wpd:///DCIM/")));
 }
 
 TEST_F(CSystemFilesTest, InvalidCharactersAreReplacedEscapedOrDropped) {
