@@ -15,6 +15,8 @@
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
 
+#include "kivo/win32/SystemTimeOf.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,6 +29,7 @@
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
+using kivo::test::systemTime;
 using kivo::test::wideText;
 using kivotest::CFakeStreamFactory;
 
@@ -35,17 +38,6 @@ namespace {
 // Milliseconds from 1601-01-01 to 1900-01-01.
 const int64_t kMillisFrom1601To1900 = 9435484800000LL;
 
-SYSTEMTIME utcTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD millis) {
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    time.wMilliseconds = millis;
-    return time;
-}
 
 // The library's time value of a UTC time, worked out by Windows.
 int64_t millisOf(const SYSTEMTIME& utc) {
@@ -135,7 +127,7 @@ protected:
 } // namespace
 
 TEST_F(CTextFileLogTest, WritesTheInitialTemplateAsOneUTF8LineEndedByCarriageReturnAndLineFeed) {
-    SYSTEMTIME utc = utcTime(2021, 6, 15, 14, 3, 27, 480);
+    SYSTEMTIME utc = systemTime(2021, 6, 15, 14, 3, 27, 480);
     P<CTextFileLog> log = startRecorded(false);
     log->log(ILog::kWarning, String(L"net"), String(L"connection lost"), millisOf(utc));
     log->log(ILog::kInfo, String(L"net"), String(L"\u20AC \u00FC \u65E5 \U0001F600"), millisOf(utc));
@@ -205,9 +197,9 @@ TEST_F(CTextFileLogTest, FillsEachPlaceholderWhereverItStandsInTheTemplateOfAnyC
 
 TEST_F(CTextFileLogTest, StampsTheLocalTimeOfDayOfAGivenTimeAndTheClockForNow) {
     const SYSTEMTIME times[] = {
-        utcTime(2021, 6, 15, 14, 3, 27, 999), utcTime(2000, 1, 1, 0, 0, 0, 0),
-        utcTime(1999, 12, 31, 23, 59, 59, 500), utcTime(2038, 1, 19, 3, 14, 8, 0),
-        utcTime(1900, 1, 1, 9, 5, 7, 0),
+        systemTime(2021, 6, 15, 14, 3, 27, 999), systemTime(2000, 1, 1, 0, 0, 0, 0),
+        systemTime(1999, 12, 31, 23, 59, 59, 500), systemTime(2038, 1, 19, 3, 14, 8, 0),
+        systemTime(1900, 1, 1, 9, 5, 7, 0),
     };
     for (const SYSTEMTIME& utc : times)
         EXPECT_EQ(localClockText(utc), narrow(CTextFileLog::formatTimestamp(millisOf(utc)))) << utc.wYear;

@@ -1,8 +1,11 @@
 #include "kivo/win32/FileTimeConversions.h"
 
+#include "kivo/win32/SystemTimeOf.h"
+
 #include <gtest/gtest.h>
 
 using namespace kivo::win32;
+using kivo::test::systemTime;
 
 namespace {
 
@@ -21,18 +24,6 @@ int64_t ticksOf(const FILETIME& time) {
     return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
-SYSTEMTIME systemTime(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0,
-                      WORD milliseconds = 0) {
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    time.wMilliseconds = milliseconds;
-    return time;
-}
 
 } // namespace
 
