@@ -13,6 +13,7 @@
 #include "kivo/ISystem.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
+#include "kivo/StdWString.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
@@ -29,18 +30,6 @@ namespace {
 
 // Silent, unasked, undoable and without error dialogs.
 constexpr FILEOP_FLAGS kRecycleFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-
-std::wstring wideOf(const String& text) {
-    String units = String::toWChar(text);
-    const wchar_t* data = static_cast<const wchar_t*>(units->getData());
-    if (!data)
-        return std::wstring();
-    return std::wstring(data, static_cast<size_t>(units->getByteLength()) / sizeof(wchar_t));
-}
-
-String stringOf(const std::wstring& text) {
-    return String::fromWChar(text.c_str(), static_cast<int>(text.size()));
-}
 
 bool isSeparator(wchar_t c) {
     return c == L'/' || c == L'\\';
