@@ -4,7 +4,9 @@
 // actions, idle callbacks, quit requests and sub-systems by type.
 #pragma once
 
+#include "kivo/COSVersionInfo.h"
 #include "kivo/IWorkerManager.h"
+#include "kivo/MemoryInfo.h"
 #include "kivo/P.h"
 #include "kivo/String.h"
 
@@ -28,6 +30,7 @@ class IAction;
 class ICopyFileProgessListener;
 class IEnum;
 class IFileInformation;
+class IFileTimes;
 class ILocalCopyProgressListener;
 class IURI;
 class IWorkLoopListener;
@@ -143,6 +146,21 @@ public:
     // folder from another scheme the path is made safe for Windows.
     virtual P<IURI> convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
                                                            const IURI* destinationFolder) = 0;
+
+    // The machine and the running process.
+    virtual uint32_t getCurrentProcessId() = 0;
+    // Release, edition, service pack, build and word size of Windows.
+    virtual COSVersionInfo GetOSDescription() = 0;
+    // A failed query leaves zeros.
+    virtual void getMemoryInfo(MemoryInfo& info) = 0;
+    virtual int32_t GetProcessorCount() = 0;
+    // A digitizer that is ready and takes touch or several inputs.
+    virtual bool isTouchInputAvailable() = 0;
+    // Creation, last-access and last-write time of a file; zeros when it
+    // cannot be opened for reading.
+    virtual P<IFileTimes> getFileTimes(const IURI* uri) = 0;
+    // Asked once per process; later calls keep the first answer.
+    virtual bool isDPIAware() = 0;
 };
 
 template <class I> P<I> createGlobalInstance();

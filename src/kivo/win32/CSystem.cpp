@@ -32,9 +32,13 @@
 #include "kivo/IStreamManager.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CFileSystem.h"
+#include "kivo/win32/CFileTimes.h"
+#include "kivo/win32/OSDescription.h"
+#include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 
 #include <cwchar>
@@ -47,7 +51,8 @@ namespace kivo {
 namespace win32 {
 
 CSystem::CSystem()
-    : m_workLoopTimerEnabled(true), m_quitRequested(false), m_exitCode(0), m_postedActions(CArray::create()) {
+    : m_workLoopTimerEnabled(true), m_quitRequested(false), m_exitCode(0), m_postedActions(CArray::create()),
+      m_shell32Version(-1), m_shlwapiVersion(-1), m_comctl32Version(-1) {
     m_pathes = getGlobalInstance<IPathes>();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     m_fileSystem = CFileSystem::create();
@@ -843,6 +848,181 @@ bool CSystem::SetThreadExecutionState(int32_t flags) {
     if (flags & 8)
         state |= ES_SYSTEM_REQUIRED;
     return ::SetThreadExecutionState(state) != 0;
+}
+
+// Machine and process information.
+
+uint32_t CSystem::getCurrentProcessId() {
+    return GetCurrentProcessId();
+}
+
+COSVersionInfo CSystem::GetOSDescription() {
+    return describeOperatingSystem(readOSVersionFacts());
+}
+
+void CSystem::getMemoryInfo(MemoryInfo& info) {
+    MEMORYSTATUSEX status;
+    ZeroMemory(&status, sizeof(status));
+    status.dwLength = sizeof(status);
+    GlobalMemoryStatusEx(&status);
+    info.totalVirtual = status.ullTotalVirtual;
+    info.availableVirtual = status.ullAvailVirtual;
+    info.totalPhysical = status.ullTotalPhys;
+    info.availablePhysical = status.ullAvailPhys;
+}
+
+int32_t CSystem::GetProcessorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int32_t>(info.dwNumberOfProcessors);
+}
+
+bool CSystem::isTouchInputAvailable() {
+    if (isWinXP())
+        return false;
+    const int digitizer = GetSystemMetrics(SM_DIGITIZER) & 0xFF;
+    return (digitizer & NID_READY) != 0 && (digitizer & (NID_MULTI_INPUT | NID_INTEGRATED_TOUCH)) != 0;
+}
+
+P<IFileTimes> CSystem::getFileTimes(const IURI* uri) {
+    return P<IFileTimes>(new CFileTimes(uri));
+}
+
+namespace {
+
+// One answer for every hub of the process: -1 until asked, then 0 or 1.
+int32_t g_dpiAwareness = -1;
+
+typedef HRESULT(WINAPI* GetProcessDpiAwarenessFunction)(HANDLE, int*);
+typedef BOOL(WINAPI* IsProcessDPIAwareFunction)();
+
+template <class F> F procedureOf(HMODULE library, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+} // namespace
+
+bool CSystem::isDPIAware() {
+    if (g_dpiAwareness != -1)
+        return g_dpiAwareness > 0;
+    if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
+        if (auto query = procedureOf<GetProcessDpiAwarenessFunction>(shcore, "GetProcessDpiAwareness")) {
+            int awareness = 0;
+            if (query(nullptr, &awareness) == S_OK)
+                g_dpiAwareness = awareness != 0 ? 1 : 0;
+        }
+        FreeLibrary(shcore);
+    }
+    if (g_dpiAwareness == -1) {
+        if (HMODULE user32 = LoadLibraryW(L"User32.dll")) {
+            if (auto query = procedureOf<IsProcessDPIAwareFunction>(user32, "IsProcessDPIAware"))
+                g_dpiAwareness = query() == 1 ? 1 : 0;
+            FreeLibrary(user32);
+        }
+    }
+    if (g_dpiAwareness == -1)
+        g_dpiAwareness = 0;
+    return g_dpiAwareness > 0;
+}
+
+int32_t CSystem::getDllVersion(const String& library) {
+    std::wstring name = wideOf(library);
+    HMODULE module = LoadLibraryW(name.c_str());
+    if (!module)
+        return 0;
+    int32_t version = 0;
+    if (auto dllGetVersion = procedureOf<DLLGETVERSIONPROC>(module, "DllGetVersion")) {
+        DLLVERSIONINFO info;
+        ZeroMemory(&info, sizeof(info));
+        info.cbSize = sizeof(info);
+        if (dllGetVersion(&info) == S_OK)
+            version = static_cast<int32_t>((info.dwMajorVersion << 16) | info.dwMinorVersion);
+    }
+    FreeLibrary(module);
+    return version;
+}
+
+int32_t CSystem::cachedDllVersion(int32_t& cache, const wchar_t* library) {
+    if (cache == -1) {
+        int32_t version = getDllVersion(String(library));
+        cache = version == 0 ? 0x40000 : version;
+    }
+    return cache;
+}
+
+int32_t CSystem::getShell32Version() {
+    return cachedDllVersion(m_shell32Version, L"shell32.dll");
+}
+
+int32_t CSystem::getShlwapiVersion() {
+    return cachedDllVersion(m_shlwapiVersion, L"shlwapi.dll");
+}
+
+int32_t CSystem::getComctl32Version() {
+    return cachedDllVersion(m_comctl32Version, L"comctl32.dll");
+}
+
+namespace {
+
+bool versionAtLeast(int32_t version, int32_t major, int32_t minor) {
+    return static_cast<uint32_t>(version) >= ((static_cast<uint32_t>(major) << 16) | static_cast<uint32_t>(minor));
+}
+
+} // namespace
+
+bool CSystem::isShell32VersionAtLeast(int32_t major, int32_t minor) {
+    return versionAtLeast(getShell32Version(), major, minor);
+}
+
+bool CSystem::isShlwapiVersionAtLeast(int32_t major, int32_t minor) {
+    return versionAtLeast(getShlwapiVersion(), major, minor);
+}
+
+bool CSystem::isComctl32VersionAtLeast(int32_t major, int32_t minor) {
+    return versionAtLeast(getComctl32Version(), major, minor);
+}
+
+namespace {
+
+// The other (Windows 9x) line has no such release.
+const uint32_t kNever = 0xFFFFFFFFu;
+
+} // namespace
+
+bool CSystem::isWinNT() {
+    return isWindowsNT();
+}
+
+bool CSystem::isWin98OrLater() {
+    return isWindowsVersionAtLeast(5, 0, 4, 10);
+}
+
+bool CSystem::isWinMeOrLater() {
+    return isWindowsVersionAtLeast(5, 0, 4, 90);
+}
+
+bool CSystem::isWin2000OrLater() {
+    return isWindowsVersionAtLeast(5, 0, kNever, kNever);
+}
+
+bool CSystem::isWinXP() {
+    return isWindowsVersion(5, 1);
+}
+
+bool CSystem::isWinXPOrLater() {
+    return isWindowsVersionAtLeast(5, 1, kNever, kNever);
+}
+
+bool CSystem::isWinVistaOrLater() {
+    return isWindowsVersionAtLeast(6, 0, kNever, kNever);
+}
+
+bool CSystem::isWin7OrLater() {
+    return isWindowsVersionAtLeast(6, 1, kNever, kNever);
+}
+
+bool CSystem::isWin8OrLater() {
+    return isWindowsVersionAtLeast(6, 2, kNever, kNever);
 }
 
 } // namespace win32

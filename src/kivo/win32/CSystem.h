@@ -105,6 +105,30 @@ public:
     bool removeWorkLoopListener(IWorkLoopListener* listener) override;
     bool SetThreadExecutionState(int32_t flags) override;
 
+    uint32_t getCurrentProcessId() override;
+    COSVersionInfo GetOSDescription() override;
+    void getMemoryInfo(MemoryInfo& info) override;
+    int32_t GetProcessorCount() override;
+    bool isTouchInputAvailable() override;
+    P<IFileTimes> getFileTimes(const IURI* uri) override;
+    bool isDPIAware() override;
+    int32_t getDllVersion(const String& library) override;
+    int32_t getShell32Version() override;
+    int32_t getShlwapiVersion() override;
+    int32_t getComctl32Version() override;
+    bool isShell32VersionAtLeast(int32_t major, int32_t minor) override;
+    bool isShlwapiVersionAtLeast(int32_t major, int32_t minor) override;
+    bool isComctl32VersionAtLeast(int32_t major, int32_t minor) override;
+    bool isWinNT() override;
+    bool isWin98OrLater() override;
+    bool isWinMeOrLater() override;
+    bool isWin2000OrLater() override;
+    bool isWinXP() override;
+    bool isWinXPOrLater() override;
+    bool isWinVistaOrLater() override;
+    bool isWin7OrLater() override;
+    bool isWin8OrLater() override;
+
     // Offers a message to the handlers, last added first; true when one consumed it.
     virtual bool dispatchToMessageHandlers(MSG* message);
 
@@ -137,6 +161,8 @@ private:
     // place when the move fails, deleted once it succeeded.
     bool replaceFolder(const String& sourcePath, const String& targetPath);
     // Copies the item's bytes into target; false when the listener cancels.
+    // The cached version of a library: asked once, 0 kept as 4.0.
+    int32_t cachedDllVersion(int32_t& cache, const wchar_t* library);
     static bool copyItemBytes(const IURI* item, const IURI* target, const String& fileName,
                               ILocalCopyProgressListener* listener);
 
@@ -159,6 +185,11 @@ private:
     // The files CreateTempFile made, in order, under their own lock.
     P<IArray> m_createdTempFiles;
     P<IMutex> m_createdTempFilesMutex;
+    // The first answers of the library versions, -1 until asked; written
+    // without a lock, since two threads asking at once compute the same.
+    int32_t m_shell32Version;
+    int32_t m_shlwapiVersion;
+    int32_t m_comctl32Version;
 };
 
 } // namespace win32
