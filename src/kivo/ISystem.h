@@ -161,6 +161,28 @@ public:
     virtual P<IFileTimes> getFileTimes(const IURI* uri) = 0;
     // Asked once per process; later calls keep the first answer.
     virtual bool isDPIAware() = 0;
+
+    // The user's folders and the shell. Folder results are folder URIs
+    // ("file" ones end with "/"); a lookup that finds nothing gives null.
+    // Kinds: 0 and 4 documents, 1 music, 2 videos, 3 pictures, 5 startup
+    // programs, 6 shared pictures, 7 shared videos, 8 shared music, 9 the
+    // profile, 10 network links, 11 the computer.
+    // Opens the item with its associated program; reports nothing.
+    virtual void shellOpen(const IURI* uri) = 0;
+    // The executable that opens the file, or null.
+    virtual P<IURI> getAssociatedApplication(const IURI* uri) = 0;
+    virtual P<IURI> getLocalAppDataFolder() = 0;
+    virtual P<IURI> getDesktopFolder() = 0;
+    virtual P<IURI> getCurrentFolder() = 0;
+    // DOMAIN\user where the system can tell, else the plain user name.
+    virtual String getUserName() = 0;
+    // A disk folder of the kind; the documents for other kinds.
+    virtual P<IURI> getUserFilesFolder(int32_t kind) = 0;
+    // The kind's folder in the shell namespace ("shellid"), shared music as
+    // a disk folder; the documents for other kinds.
+    virtual P<IURI> getSpecialFolder(int32_t kind) = 0;
+    // The Windows folder.
+    virtual P<IURI> getOSFolder() = 0;
 };
 
 template <class I> P<I> createGlobalInstance();

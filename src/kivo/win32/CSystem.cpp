@@ -33,8 +33,10 @@
 #include "kivo/StdWString.h"
 #include "kivo/win32/CFileSystem.h"
 #include "kivo/win32/CFileTimes.h"
+#include "kivo/win32/CRegistryValueStore.h"
 #include "kivo/win32/OSDescription.h"
 #include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <shlobj.h>
@@ -52,7 +54,7 @@ namespace win32 {
 
 CSystem::CSystem()
     : m_workLoopTimerEnabled(true), m_quitRequested(false), m_exitCode(0), m_postedActions(CArray::create()),
-      m_shell32Version(-1), m_shlwapiVersion(-1), m_comctl32Version(-1) {
+      m_shell32Version(-1), m_shlwapiVersion(-1), m_comctl32Version(-1), m_getUserNameEx(nullptr) {
     m_pathes = getGlobalInstance<IPathes>();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     m_fileSystem = CFileSystem::create();
@@ -62,6 +64,12 @@ CSystem::CSystem()
     m_mainExecutable = findMainExecutable(m_pathes);
     m_createdTempFiles = CArray::create();
     m_createdTempFilesMutex = createMutex();
+    // The library stays loaded for the life of the process.
+    if (isWindowsVersionAtLeast(5, 0, 0xFFFFFFFFu, 0xFFFFFFFFu)) {
+        if (HMODULE secur32 = LoadLibraryA("secur32.dll"))
+            m_getUserNameEx = reinterpret_cast<GetUserNameExFunction>(
+                reinterpret_cast<void*>(GetProcAddress(secur32, "GetUserNameExW")));
+    }
 }
 
 CSystem::~CSystem() {
@@ -1023,6 +1031,180 @@ bool CSystem::isWin7OrLater() {
 
 bool CSystem::isWin8OrLater() {
     return isWindowsVersionAtLeast(6, 2, kNever, kNever);
+}
+
+// Folders, user and shell.
+
+namespace {
+
+// A value of the user's Shell Folders key; the null string when it is
+// missing or cannot be read.
+String shellFolderValue(const wchar_t* name) {
+    try {
+        CRegistryValueStore store(HKEY_CURRENT_USER,
+                                  String(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"), 1);
+        return store.loadString(String(name), String(nullptr), nullptr);
+    } catch (...) {
+        return String(nullptr);
+    }
+}
+
+// The CSIDL of a folder kind, or -1 for a kind outside the list.
+int csidlOfKind(int32_t kind) {
+    static const int kCsidls[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,      CSIDL_MYVIDEO,
+                                  CSIDL_MYPICTURES,      CSIDL_PERSONAL,     CSIDL_STARTUP,
+                                  CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO, CSIDL_COMMON_MUSIC,
+                                  CSIDL_PROFILE,         CSIDL_NETHOOD,      CSIDL_DRIVES};
+    if (kind < 0 || kind >= static_cast<int32_t>(sizeof(kCsidls) / sizeof(kCsidls[0])))
+        return -1;
+    return kCsidls[kind];
+}
+
+// EXTENDED_NAME_FORMAT's DOMAIN\user form.
+const int kNameSamCompatible = 2;
+
+bool isDocumentsKind(int32_t kind) {
+    return kind == 0 || kind == 4;
+}
+
+// Calls fill with a buffer of 520 units and then, when the answer does not
+// fit, with one of the size asked for; a result of 0 raises the Windows error.
+template <class Fill> std::wstring filledPath(Fill fill) {
+    std::vector<wchar_t> buffer(521, 0);
+    DWORD length = fill(buffer.data(), 520);
+    if (length >= 520) {
+        buffer.assign(length + 1, 0);
+        length = fill(buffer.data(), length);
+    }
+    if (length == 0 || length >= buffer.size())
+        throwWin32Error(GetLastError(), String(nullptr));
+    return std::wstring(buffer.data(), length);
+}
+
+} // namespace
+
+P<IURI> CSystem::folderUriOf(const String& path) {
+    std::wstring text = wideOf(path);
+    if (text.empty() || (text.back() != L'/' && text.back() != L'\\'))
+        text += L'\\';
+    return nativePathToUri(stringOf(text));
+}
+
+P<IURI> CSystem::firstFixedDrive() {
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        if (!(drives & (1u << (letter - 'A'))))
+            continue;
+        char root[] = {letter, ':', '\\', 0};
+        if (GetDriveTypeA(root) == DRIVE_FIXED)
+            return folderUriOf(String::fromCodePage(root));
+    }
+    return nullptr;
+}
+
+void CSystem::shellOpen(const IURI* uri) {
+    std::wstring target = wideOf(uriToNativePath(uri, true));
+    ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+P<IURI> CSystem::getAssociatedApplication(const IURI* uri) {
+    std::wstring path = wideOf(kivo::uriToNativePath(uri, false));
+    wchar_t executable[260] = {0};
+    DWORD size = 260;
+    if (AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, path.c_str(), L"open", executable, &size) < 0)
+        return nullptr;
+    return kivo::nativePathToUri(String::fromWChar(executable));
+}
+
+P<IURI> CSystem::getLocalAppDataFolder() {
+    if (P<IURI> folder = getSpecialFolderURI(CSIDL_LOCAL_APPDATA))
+        return folder;
+    String path = shellFolderValue(L"Local AppData");
+    if (path->isNull())
+        path = shellFolderValue(L"AppData");
+    if (path->isEmpty())
+        return isWinNT() ? nullptr : firstFixedDrive();
+    return folderUriOf(path);
+}
+
+P<IURI> CSystem::getDesktopFolder() {
+    if (P<IURI> folder = getSpecialFolderURI(CSIDL_DESKTOPDIRECTORY))
+        return folder;
+    String path = shellFolderValue(L"Desktop");
+    if (path->isNull())
+        return nullptr;
+    return folderUriOf(path);
+}
+
+P<IURI> CSystem::getUserFilesFolder(int32_t kind) {
+    const int csidl = csidlOfKind(kind);
+    if (csidl != -1) {
+        if (P<IURI> folder = getSpecialFolderURI(csidl))
+            return folder;
+    }
+    if (!isDocumentsKind(kind)) {
+        if (P<IURI> documents = getSpecialFolderURI(CSIDL_PERSONAL))
+            return documents;
+    }
+    String path = shellFolderValue(L"Personal");
+    if (!path->isNull()) {
+        if (P<IURI> folder = folderUriOf(path))
+            return folder;
+    }
+    return isWinNT() ? nullptr : firstFixedDrive();
+}
+
+P<IURI> CSystem::getSpecialFolder(int32_t kind) {
+    P<IURI> folder;
+    if (kind == 8)
+        folder = getSpecialFolderURI(CSIDL_COMMON_MUSIC);
+    else if (kind >= 0 && kind <= 9)
+        folder = getSpecialFolderShellIdURI(csidlOfKind(kind));
+    if (!folder && !isDocumentsKind(kind))
+        folder = getSpecialFolderShellIdURI(CSIDL_PERSONAL);
+    return folder;
+}
+
+P<IURI> CSystem::getCurrentFolder() {
+    std::wstring current = filledPath([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+    std::wstring full = filledPath([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(current.c_str(), size, buffer, nullptr);
+    });
+    return folderUriOf(stringOf(full));
+}
+
+P<IURI> CSystem::getOSFolder() {
+    std::wstring folder = filledPath([](wchar_t* buffer, DWORD size) { return GetWindowsDirectoryW(buffer, size); });
+    return folderUriOf(stringOf(folder));
+}
+
+String CSystem::getUserName() {
+    if (m_getUserNameEx) {
+        ULONG size = 0;
+        if (m_getUserNameEx(kNameSamCompatible, nullptr, &size)) {
+            size = 1000;
+        } else {
+            DWORD error = GetLastError();
+            if (error != ERROR_MORE_DATA)
+                throwWin32Error(error, String(nullptr));
+        }
+        size += 10;
+        std::vector<wchar_t> name(size + 1, 0);
+        if (!m_getUserNameEx(kNameSamCompatible, name.data(), &size))
+            throwWin32Error(GetLastError(), String(nullptr));
+        return String::fromWChar(name.data());
+    }
+    DWORD size = 0;
+    if (!GetUserNameA(nullptr, &size)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_INSUFFICIENT_BUFFER)
+            throwWin32Error(error, String(nullptr));
+    }
+    size += 10;
+    std::vector<char> name(size + 1, 0);
+    if (!GetUserNameA(name.data(), &size))
+        throwWin32Error(GetLastError(), String(nullptr));
+    return String::fromCodePage(name.data());
 }
 
 } // namespace win32

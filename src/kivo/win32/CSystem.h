@@ -129,6 +129,16 @@ public:
     bool isWin7OrLater() override;
     bool isWin8OrLater() override;
 
+    void shellOpen(const IURI* uri) override;
+    P<IURI> getAssociatedApplication(const IURI* uri) override;
+    P<IURI> getLocalAppDataFolder() override;
+    P<IURI> getDesktopFolder() override;
+    P<IURI> getCurrentFolder() override;
+    String getUserName() override;
+    P<IURI> getUserFilesFolder(int32_t kind) override;
+    P<IURI> getSpecialFolder(int32_t kind) override;
+    P<IURI> getOSFolder() override;
+
     // Offers a message to the handlers, last added first; true when one consumed it.
     virtual bool dispatchToMessageHandlers(MSG* message);
 
@@ -161,6 +171,11 @@ private:
     // place when the move fails, deleted once it succeeded.
     bool replaceFolder(const String& sourcePath, const String& targetPath);
     // Copies the item's bytes into target; false when the listener cancels.
+    // A native folder path as a folder URI: a backslash added when the path
+    // ends with no separator.
+    P<IURI> folderUriOf(const String& path);
+    // The root of the first fixed drive from C: on, or null.
+    P<IURI> firstFixedDrive();
     // The cached version of a library: asked once, 0 kept as 4.0.
     int32_t cachedDllVersion(int32_t& cache, const wchar_t* library);
     static bool copyItemBytes(const IURI* item, const IURI* target, const String& fileName,
@@ -190,6 +205,9 @@ private:
     int32_t m_shell32Version;
     int32_t m_shlwapiVersion;
     int32_t m_comctl32Version;
+    // GetUserNameExW of secur32, bound from Windows 2000 on; else null.
+    typedef BOOLEAN(WINAPI* GetUserNameExFunction)(int, LPWSTR, PULONG);
+    GetUserNameExFunction m_getUserNameEx;
 };
 
 } // namespace win32

@@ -1,0 +1,28 @@
+// Lets a copy or move report its progress to the host's C callback, on the
+// thread that called the export.
+#pragma once
+
+#include "kivo/kivo.h"
+
+#include "kivo/CObject.h"
+#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/P.h"
+
+namespace kivo {
+namespace capi {
+
+class CCopyFileProgressListenerCallback : public CObject, public virtual ICopyFileProgessListener {
+public:
+    static P<CCopyFileProgressListenerCallback> create(KIVO_COPY_PROGRESS_CALLBACK callback);
+
+    // The callback's answer: nonzero goes on.
+    bool onProgress(uint64_t bytesDone, uint64_t bytesTotal) override;
+
+private:
+    explicit CCopyFileProgressListenerCallback(KIVO_COPY_PROGRESS_CALLBACK callback);
+
+    KIVO_COPY_PROGRESS_CALLBACK m_callback;
+};
+
+} // namespace capi
+} // namespace kivo
