@@ -39,6 +39,9 @@ extern "C" {
 typedef struct KIVO_Handle_* KIVO_HANDLE;
 /* Boolean results are the 32-bit values 1 and 0. */
 typedef int KIVO_BOOL;
+/* Sizes are unsigned, times signed 64-bit integers. */
+typedef long long KIVO_INT64;
+typedef unsigned long long KIVO_UINT64;
 
 /* ---- Core ---------------------------------------------------------------- */
 /* Not guarded (they leave the last error alone): Release, getString,
@@ -245,6 +248,95 @@ typedef long (KIVO_CALL *KIVO_CRASH_FILTER)(struct _EXCEPTION_POINTERS* exceptio
    and on failure. */
 KIVO_API KIVO_CRASH_FILTER KIVO_CALL KIVO_initializeCrashhandler(const wchar_t* reportPath, const wchar_t* header1,
                                                                  const wchar_t* header2);
+
+/* ---- System ---------------------------------------------------------------- */
+/* Files and folders are named by URI text: file:///C:/data/a.txt for a file on disk,
+   file:///C:/data/ for a folder; URIs of other schemes go to the file systems that
+   serve them. Returned URIs are texts to free with KIVO_freeWideString. A NULL text
+   where one is required returns the failure result at once with an empty last error. */
+
+/* Progress of a copy or move: bytes done and bytes in total. Return nonzero to go on,
+   0 to stop (the copy or move then ends without an error). Called on the thread that
+   called the export, from inside the copy; it gets no context value. */
+typedef unsigned char (KIVO_CALL *KIVO_COPY_PROGRESS_CALLBACK)(KIVO_UINT64 bytesDone, KIVO_UINT64 bytesTotal);
+
+/* Copies a file; with overwrite 1 an existing target is replaced. progress may be NULL.
+   A failure shows only in the last error. */
+KIVO_API void KIVO_CALL KIVO_ISYSTEM_CopyFile(const wchar_t* sourceUri, const wchar_t* targetUri, int overwrite,
+                                              KIVO_COPY_PROGRESS_CALLBACK progress);
+/* Moves a file, as KIVO_ISYSTEM_MoveFileWithProgress without progress. */
+KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFile(const wchar_t* sourceUri, const wchar_t* targetUri, int overwrite);
+KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFileWithProgress(const wchar_t* sourceUri, const wchar_t* targetUri,
+                                                          int overwrite, KIVO_COPY_PROGRESS_CALLBACK progress);
+/* Creates the folder and its parents; an existing folder is a failure only with failIfExists 1. */
+KIVO_API void KIVO_CALL KIVO_ISYSTEM_CreateFolder(const wchar_t* folderUri, int failIfExists);
+/* A new empty file (or folder) of a unique name "prefix" + 8 hex digits + "suffix" in the
+   temporary folder; NULL or empty texts are left out. The files are remembered for
+   KIVO_ISYSTEM_DeleteAllCreatedTempFiles, the folders are not. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_CreateTempFile(const wchar_t* prefix, const wchar_t* suffix);
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_CreateTempFolder(const wchar_t* prefix, const wchar_t* suffix);
+KIVO_API void KIVO_CALL KIVO_ISYSTEM_DeleteAllCreatedTempFiles(void);
+/* A new folder of a unique name in the folder (created when missing); all three texts required. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_createFolderWithUniqueName(const wchar_t* folderUri, const wchar_t* prefix,
+                                                                     const wchar_t* suffix);
+/* 1 or 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_DeleteFile(const wchar_t* uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_DeleteFileToRecycleBin(const wchar_t* uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_DeleteNonEmptyFolder(const wchar_t* uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_FileExists(const wchar_t* uri);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_FolderExists(const wchar_t* uri);
+/* The size of a file in bytes; 0 on failure (a missing file sets the last error). */
+KIVO_API KIVO_UINT64 KIVO_CALL KIVO_ISYSTEM_getFileSize(const wchar_t* uri);
+/* Every character Windows refuses in a name replaced by replacement (an empty one
+   removes it), then spaces cut at both ends. The path form keeps "/" and, with
+   allowDriveColon 1, the colon of a drive. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_FixInvalidCharsInFilename(const wchar_t* name, const wchar_t* replacement);
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_FixInvalidCharsInPath(const wchar_t* path, const wchar_t* replacement,
+                                                                int allowDriveColon);
+/* The URI's place below the source folder, taken over below the destination folder;
+   NULL when it lies outside the source folder. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(const wchar_t* uri,
+                                                                                  const wchar_t* sourceFolderUri,
+                                                                                  const wchar_t* destinationFolderUri);
+/* The program's executable, every character above U+007F escaped as %XX of its UTF-8 bytes. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_getMainExecutableFile(void);
+/* The Windows folder. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_getOSFolder(void);
+/* A folder of the user: 0 documents, 1 music, 2 videos, 3 pictures, 4 documents, 5 startup
+   programs, 6 shared pictures, 7 shared videos, 8 shared music, 9 the profile, 10 network
+   links, 11 the computer; other kinds and missing folders fall back to the documents.
+   NULL when there is none. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_getUserFilesFolder(int kind);
+/* Such as "Microsoft Windows 10 Professional (build 19045), 64-bit". */
+KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_GetOSDescription(void);
+KIVO_API int KIVO_CALL KIVO_ISYSTEM_GetProcessorCount(void);
+/* 1 on Windows XP and Windows Server 2003, else 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_isWinXP(void);
+/* Keeps the system (8) or the display (4) from sleeping, with 2 until the next call;
+   1 when the system reported a previous state. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEM_SetThreadExecutionState(int flags);
+
+/* ---- System information ---------------------------------------------------- */
+
+/* 1 when the first monitor has at least the given size at the current DPI (the sizes are
+   for 96 DPI and scale with it); a size below 1 is no requirement. Shows no message. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEMINFORMATION_CheckAvailableDisplaySize(int minimumWidth, int minimumHeight);
+/* The DPI of the monitor of that index (the system DPI, the same for every monitor);
+   0 with a last error for an index that names no monitor. */
+KIVO_API int KIVO_CALL KIVO_ISYSTEMINFORMATION_GetMontiorDPI(int monitorIndex);
+
+/* ---- Time -------------------------------------------------------------------- */
+/* The clock counts from 1900-01-01 00:00 UTC. Subtract the matching getTime1970 value for
+   Unix time. */
+
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTimeMicros(void);
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTimeMillis(void);
+/* The local zone's standard offset, local minus UTC. */
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTimeZoneDeltaMicros(void);
+/* 2208988800000000, 2208988800000 and 2208988800: 1970-01-01 on the library's scale. */
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Micros(void);
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Millis(void);
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Seconds(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,302 @@
+// The system, system-information and time exports as a host sees them
+// through kivo.dll. Folders are checked against what Windows itself reports
+// in the same process; nothing here opens an item with its program.
+#include "capi/HostTestSupport.h"
+#include "kivo/win32/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kivo::test;
+
+namespace {
+
+std::wstring uriOf(const std::wstring& path) {
+    return takeText(KIVO_NativePathToUri(path.c_str()));
+}
+
+std::wstring folderUriOf(std::wstring path) {
+    if (path.back() != L'\\')
+        path += L'\\';
+    return uriOf(path);
+}
+
+std::wstring windowsFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {0};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)))
+        return L"";
+    return path;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+class SystemExports : public ::testing::Test {
+protected:
+    void TearDown() override { KIVO_CleanupGlobalInstances(); }
+
+    std::wstring file(const wchar_t* name) { return folder.path() + L"\\" + name; }
+    std::wstring fileUri(const wchar_t* name) { return uriOf(file(name)); }
+
+    ScratchFolder folder;
+};
+
+// What the null-text rows answer: the failure result with an empty last error.
+TEST_F(SystemExports, NullRequiredTextsFailQuietly) {
+    const std::wstring some = fileUri(L"a.txt");
+    const wchar_t* uri = some.c_str();
+    const std::vector<std::pair<const char*, std::function<bool()>>> rows = {
+        {"DeleteFile", [] { return KIVO_ISYSTEM_DeleteFile(nullptr) == 0; }},
+        {"DeleteFileToRecycleBin", [] { return KIVO_ISYSTEM_DeleteFileToRecycleBin(nullptr) == 0; }},
+        {"DeleteNonEmptyFolder", [] { return KIVO_ISYSTEM_DeleteNonEmptyFolder(nullptr) == 0; }},
+        {"FileExists", [] { return KIVO_ISYSTEM_FileExists(nullptr) == 0; }},
+        {"FolderExists", [] { return KIVO_ISYSTEM_FolderExists(nullptr) == 0; }},
+        {"getFileSize", [] { return KIVO_ISYSTEM_getFileSize(nullptr) == 0; }},
+        {"FixInvalidCharsInFilename name",
+         [] { return Text(KIVO_ISYSTEM_FixInvalidCharsInFilename(nullptr, L"_")).isNull(); }},
+        {"FixInvalidCharsInFilename replacement",
+         [] { return Text(KIVO_ISYSTEM_FixInvalidCharsInFilename(L"a<b", nullptr)).isNull(); }},
+        {"FixInvalidCharsInPath path", [] { return Text(KIVO_ISYSTEM_FixInvalidCharsInPath(nullptr, L"_", 1)).isNull(); }},
+        {"FixInvalidCharsInPath replacement",
+         [] { return Text(KIVO_ISYSTEM_FixInvalidCharsInPath(L"a<b", nullptr, 1)).isNull(); }},
+        {"convertUri uri",
+         [&] { return Text(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(nullptr, uri, uri)).isNull(); }},
+        {"convertUri source",
+         [&] { return Text(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(uri, nullptr, uri)).isNull(); }},
+        {"convertUri destination",
+         [&] { return Text(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(uri, uri, nullptr)).isNull(); }},
+        {"createFolderWithUniqueName folder",
+         [] { return Text(KIVO_ISYSTEM_createFolderWithUniqueName(nullptr, L"p", L"s")).isNull(); }},
+        {"createFolderWithUniqueName prefix",
+         [&] { return Text(KIVO_ISYSTEM_createFolderWithUniqueName(uri, nullptr, L"s")).isNull(); }},
+        {"createFolderWithUniqueName suffix",
+         [&] { return Text(KIVO_ISYSTEM_createFolderWithUniqueName(uri, L"p", nullptr)).isNull(); }},
+        {"CopyFile", [&] { KIVO_ISYSTEM_CopyFile(nullptr, uri, 1, nullptr); KIVO_ISYSTEM_CopyFile(uri, nullptr, 1, nullptr); return true; }},
+        {"MoveFile", [&] { KIVO_ISYSTEM_MoveFile(nullptr, uri, 1); KIVO_ISYSTEM_MoveFile(uri, nullptr, 1); return true; }},
+        {"MoveFileWithProgress",
+         [&] { KIVO_ISYSTEM_MoveFileWithProgress(uri, nullptr, 1, nullptr); return true; }},
+        {"CreateFolder", [] { KIVO_ISYSTEM_CreateFolder(nullptr, 1); return true; }},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.second()) << row.first;
+        EXPECT_TRUE(hasNoLastError()) << row.first;
+    }
+    // Nothing was created on the way.
+    EXPECT_FALSE(exists(file(L"a.txt")));
+}
+
+TEST_F(SystemExports, FailuresBecomeTheLastError) {
+    const std::wstring missing = fileUri(L"missing.txt");
+    EXPECT_EQ(0u, KIVO_ISYSTEM_getFileSize(missing.c_str()));
+    EXPECT_FALSE(hasNoLastError());
+    EXPECT_EQ(0, KIVO_ISYSTEM_FileExists(missing.c_str()));
+    EXPECT_TRUE(hasNoLastError());
+
+    // A void export tells its failure through the last error alone.
+    KIVO_ISYSTEM_CopyFile(missing.c_str(), fileUri(L"copy.txt").c_str(), 1, nullptr);
+    EXPECT_FALSE(hasNoLastError());
+    KIVO_ISYSTEM_MoveFile(missing.c_str(), fileUri(L"moved.txt").c_str(), 1);
+    EXPECT_FALSE(hasNoLastError());
+    EXPECT_EQ(0, KIVO_ISYSTEM_FileExists(fileUri(L"copy.txt").c_str()));
+}
+
+std::vector<std::pair<KIVO_UINT64, KIVO_UINT64>> g_reports;
+unsigned char g_answer = 1;
+
+unsigned char KIVO_CALL recordProgress(KIVO_UINT64 done, KIVO_UINT64 total) {
+    g_reports.emplace_back(done, total);
+    return g_answer;
+}
+
+TEST_F(SystemExports, CopiesAndMovesWithProgress) {
+    writeFile(file(L"a.txt"), std::string(1000, 'x'));
+    const std::wstring source = fileUri(L"a.txt");
+    const std::wstring copy = fileUri(L"b.txt");
+    const std::wstring moved = fileUri(L"c.txt");
+
+    g_reports.clear();
+    g_answer = 1;
+    KIVO_ISYSTEM_CopyFile(source.c_str(), copy.c_str(), 0, recordProgress);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(1000u, KIVO_ISYSTEM_getFileSize(copy.c_str()));
+    ASSERT_FALSE(g_reports.empty());
+    EXPECT_EQ(1000u, g_reports.back().first);
+    EXPECT_EQ(1000u, g_reports.back().second);
+
+    // Without overwrite an existing target is kept and the copy fails.
+    KIVO_ISYSTEM_CopyFile(source.c_str(), copy.c_str(), 0, nullptr);
+    EXPECT_FALSE(hasNoLastError());
+
+    g_reports.clear();
+    KIVO_ISYSTEM_MoveFileWithProgress(copy.c_str(), moved.c_str(), 0, recordProgress);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(0, KIVO_ISYSTEM_FileExists(copy.c_str()));
+    EXPECT_EQ(1, KIVO_ISYSTEM_FileExists(moved.c_str()));
+    ASSERT_EQ(2u, g_reports.size());
+    EXPECT_EQ(0u, g_reports[0].first);
+    EXPECT_EQ(1000u, g_reports[1].first);
+
+    KIVO_ISYSTEM_MoveFile(moved.c_str(), copy.c_str(), 0);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(1, KIVO_ISYSTEM_FileExists(copy.c_str()));
+}
+
+TEST_F(SystemExports, ACallbackAnsweringZeroStopsTheCopyWithoutAnError) {
+    writeFile(file(L"a.txt"), std::string(1000, 'x'));
+    g_reports.clear();
+    g_answer = 0;
+    KIVO_ISYSTEM_CopyFile(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress);
+    g_answer = 1;
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_FALSE(g_reports.empty());
+    EXPECT_EQ(0, KIVO_ISYSTEM_FileExists(fileUri(L"b.txt").c_str()));
+}
+
+TEST_F(SystemExports, FoldersAndDeletes) {
+    const std::wstring sub = folderUriOf(file(L"one\\two"));
+    KIVO_ISYSTEM_CreateFolder(sub.c_str(), 1);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(1, KIVO_ISYSTEM_FolderExists(sub.c_str()));
+    KIVO_ISYSTEM_CreateFolder(sub.c_str(), 0);
+    EXPECT_TRUE(hasNoLastError());
+    KIVO_ISYSTEM_CreateFolder(sub.c_str(), 1);
+    EXPECT_FALSE(hasNoLastError());
+
+    writeFile(file(L"one\\two\\f.txt"), "abc");
+    writeFile(file(L"g.txt"), "abc");
+    writeFile(file(L"h.txt"), "abc");
+    EXPECT_EQ(1, KIVO_ISYSTEM_DeleteFile(fileUri(L"g.txt").c_str()));
+    EXPECT_FALSE(exists(file(L"g.txt")));
+    EXPECT_EQ(1, KIVO_ISYSTEM_DeleteFileToRecycleBin(fileUri(L"h.txt").c_str()));
+    EXPECT_FALSE(exists(file(L"h.txt")));
+    EXPECT_EQ(1, KIVO_ISYSTEM_DeleteNonEmptyFolder(folderUriOf(file(L"one")).c_str()));
+    EXPECT_FALSE(exists(file(L"one")));
+
+    // An empty prefix is a prefix; the unique part is eight hexadecimal digits.
+    const std::wstring base = folderUriOf(folder.path());
+    std::wstring unique = takeText(KIVO_ISYSTEM_createFolderWithUniqueName(base.c_str(), L"", L".d"));
+    ASSERT_NE(kNullText, unique);
+    EXPECT_EQ(1, KIVO_ISYSTEM_FolderExists(unique.c_str())) << unique;
+    EXPECT_EQ(base.size() + 8 + 3 + 1, unique.size()) << unique;
+}
+
+TEST_F(SystemExports, TemporaryFiles) {
+    // Empty texts are handed on as null ones, like null texts.
+    std::wstring plain = takeText(KIVO_ISYSTEM_CreateTempFile(L"", L""));
+    std::wstring none = takeText(KIVO_ISYSTEM_CreateTempFile(nullptr, nullptr));
+    std::wstring named = takeText(KIVO_ISYSTEM_CreateTempFile(L"kivo", L".tmp"));
+    std::wstring tempFolder = takeText(KIVO_ISYSTEM_CreateTempFolder(L"kivo", nullptr));
+    for (const std::wstring* uri : {&plain, &none, &named})
+        EXPECT_EQ(1, KIVO_ISYSTEM_FileExists(uri->c_str())) << *uri;
+    EXPECT_EQ(1, KIVO_ISYSTEM_FolderExists(tempFolder.c_str())) << tempFolder;
+    const std::wstring plainName = takeText(KIVO_GetFilename(plain.c_str()));
+    const std::wstring noneName = takeText(KIVO_GetFilename(none.c_str()));
+    EXPECT_EQ(8u, plainName.size()) << plainName;
+    EXPECT_EQ(8u, noneName.size()) << noneName;
+    EXPECT_EQ(0u, takeText(KIVO_GetFilename(named.c_str())).find(L"kivo"));
+
+    KIVO_ISYSTEM_DeleteAllCreatedTempFiles();
+    EXPECT_TRUE(hasNoLastError());
+    for (const std::wstring* uri : {&plain, &none, &named})
+        EXPECT_EQ(0, KIVO_ISYSTEM_FileExists(uri->c_str())) << *uri;
+    // Folders are not remembered.
+    EXPECT_EQ(1, KIVO_ISYSTEM_FolderExists(tempFolder.c_str()));
+    EXPECT_EQ(1, KIVO_ISYSTEM_DeleteNonEmptyFolder(tempFolder.c_str()));
+}
+
+TEST_F(SystemExports, NamesAndPlaces) {
+    EXPECT_EQ(L"a_b_c", takeText(KIVO_ISYSTEM_FixInvalidCharsInFilename(L" a<b>c ", L"_")));
+    EXPECT_EQ(L"/C:/a_b/c", takeText(KIVO_ISYSTEM_FixInvalidCharsInPath(L"/C:/a?b/c", L"_", 1)));
+    EXPECT_EQ(L"/C_/a_b/c", takeText(KIVO_ISYSTEM_FixInvalidCharsInPath(L"/C:/a?b/c", L"_", 0)));
+
+    EXPECT_EQ(L"file:///D:/target/sub/a.txt",
+              takeText(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(
+                  L"file:///C:/source/sub/a.txt", L"file:///C:/source/", L"file:///D:/target/")));
+    EXPECT_EQ(kNullText, takeText(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(
+                             L"file:///C:/elsewhere/a.txt", L"file:///C:/source/", L"file:///D:/target/")));
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(SystemExports, MachineAndFolders) {
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    EXPECT_EQ(uriOf(module), takeText(KIVO_ISYSTEM_getMainExecutableFile()));
+
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_EQ(folderUriOf(windows), takeText(KIVO_ISYSTEM_getOSFolder()));
+
+    const std::wstring documents = folderUriOf(windowsFolder(CSIDL_PERSONAL));
+    for (int kind : {0, 4, 12, -1})
+        EXPECT_EQ(documents, takeText(KIVO_ISYSTEM_getUserFilesFolder(kind))) << kind;
+    EXPECT_EQ(folderUriOf(windowsFolder(CSIDL_MYMUSIC)), takeText(KIVO_ISYSTEM_getUserFilesFolder(1)));
+
+    std::wstring description = takeText(KIVO_ISYSTEM_GetOSDescription());
+    EXPECT_EQ(0u, description.find(L"Microsoft Windows ")) << description;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(static_cast<int>(info.dwNumberOfProcessors), KIVO_ISYSTEM_GetProcessorCount());
+
+    OSVERSIONINFOW version = {sizeof(version)};
+    GetVersionExW(&version);
+    EXPECT_EQ(version.dwMajorVersion == 5 && version.dwMinorVersion >= 1 ? 1 : 0, KIVO_ISYSTEM_isWinXP());
+
+    EXPECT_EQ(1, KIVO_ISYSTEM_SetThreadExecutionState(2));
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(SystemExports, DisplayCheckAndDpi) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const int width = GetSystemMetrics(SM_CXSCREEN) * 96 / dpi;
+
+    EXPECT_EQ(dpi, KIVO_ISYSTEMINFORMATION_GetMontiorDPI(0));
+    EXPECT_EQ(1, KIVO_ISYSTEMINFORMATION_CheckAvailableDisplaySize(0, 0));
+    EXPECT_EQ(1, KIVO_ISYSTEMINFORMATION_CheckAvailableDisplaySize(width, 0));
+    EXPECT_EQ(0, KIVO_ISYSTEMINFORMATION_CheckAvailableDisplaySize(width + 100, 0));
+    EXPECT_TRUE(hasNoLastError());
+
+    // An index that names no monitor is refused.
+    EXPECT_EQ(0, KIVO_ISYSTEMINFORMATION_GetMontiorDPI(GetSystemMetrics(SM_CMONITORS)));
+    EXPECT_FALSE(hasNoLastError());
+}
+
+TEST_F(SystemExports, Clock) {
+    EXPECT_EQ(2208988800LL, KIVO_TimeManager_getTime1970Seconds());
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(2208988800000LL, KIVO_TimeManager_getTime1970Millis());
+    EXPECT_EQ(2208988800000000LL, KIVO_TimeManager_getTime1970Micros());
+
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    const long long unixMicros = static_cast<long long>((ticks.QuadPart - 116444736000000000ULL) / 10);
+    const long long micros = KIVO_TimeManager_getTimeMicros() - KIVO_TimeManager_getTime1970Micros();
+    EXPECT_LT(std::llabs(micros - unixMicros), 5000000LL);
+    const long long millis = KIVO_TimeManager_getTimeMillis() - KIVO_TimeManager_getTime1970Millis();
+    EXPECT_LT(std::llabs(millis - unixMicros / 1000), 5000LL);
+
+    TIME_ZONE_INFORMATION zone;
+    GetTimeZoneInformation(&zone);
+    EXPECT_EQ(-static_cast<long long>(zone.Bias) * 60 * 1000000, KIVO_TimeManager_getTimeZoneDeltaMicros());
+}
+
+} // namespace
