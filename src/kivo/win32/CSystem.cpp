@@ -885,7 +885,7 @@ bool CSystem::isTouchInputAvailable() {
 }
 
 P<IFileTimes> CSystem::getFileTimes(const IURI* uri) {
-    return P<IFileTimes>(new CFileTimes(uri));
+    return make<CFileTimes>(uri);
 }
 
 namespace {
