@@ -70,9 +70,15 @@ BOOL CALLBACK addMonitor(HMONITOR, HDC, LPRECT rect, LPARAM list) {
 }
 
 // The minimum divided by the base DPI before the multiplication, then
-// truncated: 1544 at 120 DPI needs 1929 pixels, not 1930.
+// truncated: 1544 at 120 DPI needs 1929 pixels, not 1930. Each step is
+// rounded to double: kept in the x87 unit's wider registers, the product
+// would come out as 1930.
 int scaled(int minimum, int dpi) {
-    return minimum < 1 ? 0 : int(dpi * (minimum / kBaseDpi));
+    if (minimum < 1)
+        return 0;
+    volatile double ratio = minimum / kBaseDpi;
+    volatile double product = dpi * ratio;
+    return int(product);
 }
 
 } // namespace
