@@ -32,7 +32,9 @@
 #include "kivo/IStreamManager.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CFileSystem.h"
+#include "kivo/win32/CDisplayInformation.h"
 #include "kivo/win32/CFileTimes.h"
+#include "kivo/win32/CProcessorInformation.h"
 #include "kivo/win32/OSDescription.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
@@ -875,6 +877,22 @@ int32_t CSystem::GetProcessorCount() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     return static_cast<int32_t>(info.dwNumberOfProcessors);
+}
+
+P<IProcessorInformation> CSystem::getProcessorInformation() {
+    return make<CProcessorInformation>();
+}
+
+P<IArray> CSystem::getDisplayInformation() {
+    P<IArray> displays = CArray::create();
+    DISPLAY_DEVICEW device;
+    ZeroMemory(&device, sizeof(device));
+    device.cb = sizeof(device);
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, EDD_GET_DEVICE_INTERFACE_NAME); ++index) {
+        if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)
+            displays->add(make<CDisplayInformation>(device).get());
+    }
+    return displays;
 }
 
 bool CSystem::isTouchInputAvailable() {

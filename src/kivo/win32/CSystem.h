@@ -109,7 +109,9 @@ public:
     COSVersionInfo GetOSDescription() override;
     void getMemoryInfo(MemoryInfo& info) override;
     int32_t GetProcessorCount() override;
+    P<IProcessorInformation> getProcessorInformation() override;
     bool isTouchInputAvailable() override;
+    P<IArray> getDisplayInformation() override;
     P<IFileTimes> getFileTimes(const IURI* uri) override;
     bool isDPIAware() override;
     int32_t getDllVersion(const String& library) override;

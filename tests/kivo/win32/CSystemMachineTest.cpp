@@ -2,7 +2,11 @@
 
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/Cast.h"
+#include "kivo/IArray.h"
+#include "kivo/IDisplayInformation.h"
+#include "kivo/IDisplaySetting.h"
 #include "kivo/IFileTimes.h"
+#include "kivo/IProcessorInformation.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 
@@ -14,6 +18,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
@@ -57,6 +62,32 @@ TEST_F(CSystemMachineTest, ProcessProcessorsAndMemory) {
     EXPECT_LE(memory.availableVirtual, memory.totalVirtual);
     EXPECT_GT(memory.availablePhysical, 0u);
     EXPECT_LE(memory.availablePhysical, memory.totalPhysical);
+}
+
+TEST_F(CSystemMachineTest, ProcessorAndDisplays) {
+    P<IProcessorInformation> processor = hub->getProcessorInformation();
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(hub->GetProcessorCount(), processor->getLogicalProcessorCount());
+    EXPECT_EQ(12u, wideText(processor->getVendorString()).size());
+    EXPECT_NE(processor.get(), hub->getProcessorInformation().get());
+
+    std::vector<std::wstring> attached;
+    DISPLAY_DEVICEW device = {sizeof(device)};
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, EDD_GET_DEVICE_INTERFACE_NAME); ++index) {
+        if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)
+            attached.push_back(device.DeviceString);
+    }
+    P<IArray> displays = hub->getDisplayInformation();
+    ASSERT_TRUE(displays);
+    ASSERT_EQ(static_cast<int>(attached.size()), displays->getCount());
+    ASSERT_FALSE(attached.empty());
+    P<IDisplayInformation> first = cast<IDisplayInformation>(displays->get(0));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(wideText(first->getName()).empty());
+    DisplayRect rect = first->getRect();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rect.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), rect.height);
+    EXPECT_GT(first->getSettings()->getCount(), 0);
 }
 
 TEST_F(CSystemMachineTest, DescribesTheOperatingSystem) {
