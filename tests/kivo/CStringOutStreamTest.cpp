@@ -14,7 +14,7 @@
 using namespace kivo;
 using kivo::test::wideText;
 
-TEST(CStringOutStreamTest, CollectsThePiecesWrittenIntoOneText) {
+TEST(CStringOutStreamTest, CollectsTheWritesIntoOneText) {
     P<CStringOutStream> stream = make<CStringOutStream>();
     stream->write("he", 2);
     EXPECT_EQ(stream->writeAndCount("llo", 3), 3);
@@ -40,9 +40,9 @@ TEST(CStringOutStreamTest, GrowsPastTheInitialSize) {
     P<CStringOutStream> stream = make<CStringOutStream>(4);
     std::string expected;
     for (int i = 0; i < 100; ++i) {
-        std::string piece = std::to_string(i) + ",";
-        stream->write(piece.data(), static_cast<int32_t>(piece.size()));
-        expected += piece;
+        std::string part = std::to_string(i) + ",";
+        stream->write(part.data(), static_cast<int32_t>(part.size()));
+        expected += part;
     }
     EXPECT_EQ(stream->getSize(), static_cast<int64_t>(expected.size()));
     EXPECT_EQ(wideText(stream->getString()), std::wstring(expected.begin(), expected.end()));

@@ -62,7 +62,7 @@ std::wstring readLineError(ITextFileReader& reader) {
 // as a pipe or a file still being written does.
 class CTricklingStream : public CObject, public virtual IInStream {
 public:
-    CTricklingStream(const Bytes& bytes, int32_t piece) : m_bytes(bytes), m_piece(piece) {}
+    CTricklingStream(const Bytes& bytes, int32_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
 
     int64_t getPosition() override { return static_cast<int64_t>(m_at); }
     int64_t getSize() override { return -1; }
@@ -75,7 +75,7 @@ public:
             m_waited = true;
             return 0;
         }
-        size_t n = std::min<size_t>({static_cast<size_t>(count), static_cast<size_t>(m_piece), m_bytes.size() - m_at});
+        size_t n = std::min<size_t>({static_cast<size_t>(count), static_cast<size_t>(m_chunk), m_bytes.size() - m_at});
         std::memcpy(buffer, m_bytes.data() + m_at, n);
         m_at += n;
         return static_cast<int32_t>(n);
@@ -88,7 +88,7 @@ public:
 
 private:
     Bytes m_bytes;
-    int32_t m_piece;
+    int32_t m_chunk;
     size_t m_at = 0;
     bool m_waited = false;
 };
@@ -275,7 +275,7 @@ TEST(CTextFileReaderTest, ReadsAStreamFromItsPositionAndKeepsItOpen) {
 
 // Multi-byte characters straddle the 1 KB copy rounds, and a source that has
 // nothing yet is waited for.
-TEST(CTextFileReaderTest, DecodesASourceThatArrivesInPieces) {
+TEST(CTextFileReaderTest, DecodesASourceThatArrivesInChunks) {
     std::string line = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80-";
     std::wstring wideLine = L"\u00E9\u20AC\U0001F600-";
     Bytes bytes;
@@ -285,9 +285,9 @@ TEST(CTextFileReaderTest, DecodesASourceThatArrivesInPieces) {
         bytes.push_back('\n');
         expected += wideLine + L"\n";
     }
-    for (int32_t piece : {1, 1000, 4096}) {
-        SCOPED_TRACE(piece);
-        P<CTricklingStream> source = make<CTricklingStream>(bytes, piece);
+    for (int32_t chunk : {1, 1000, 4096}) {
+        SCOPED_TRACE(chunk);
+        P<CTricklingStream> source = make<CTricklingStream>(bytes, chunk);
         P<CTextFileReader> reader = make<CTextFileReader>(source.get(), CTextFileReader::kHintUTF8);
         EXPECT_EQ(wideText(reader->getText()), expected);
         EXPECT_EQ(reader->getLineCount(), 300);
