@@ -44,7 +44,7 @@ bool parseMacAddress(const String& text, uint8_t (&bytes)[CMacAddress::kByteCoun
             separator = ':';
         else
             return false;
-        // Every piece between separators holds exactly two characters, so
+        // Every group between separators holds exactly two characters, so
         // the separators stand after each pair and nowhere else; a stray one
         // inside a pair is no hexadecimal digit.
         for (int i = 2; i < 17; i += 3) {

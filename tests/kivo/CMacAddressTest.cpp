@@ -33,13 +33,13 @@ TEST(CMacAddressTest, ParsesEveryWrittenFormToTheSameBytes) {
 
 TEST(CMacAddressTest, RefusesMalformedTextNamingItWhole) {
     const char* const malformed[] = {
-        "00-1A-2B:3C-4D-5E",   // "-" separates, so one piece is "2B:3C"
+        "00-1A-2B:3C-4D-5E",   // "-" separates, so one group is "2B:3C"
         "00.1A.2B.3C.4D.5E",   // neither "-" nor ":"
         "00-1A-2B-3C-4D-5",    // 16 characters
         "00-1A-2B-3C-4D-5E-",  // 18 characters
         "0G-1A-2B-3C-4D-5E",   // no hexadecimal digit
         "001A2B3C4D5G",
-        "0-01A-2B-3C-4D-5E",   // pieces of 1 and 3 characters
+        "0-01A-2B-3C-4D-5E",   // groups of 1 and 3 characters
         "00--1A2B-3C-4D-5E",
         "00:1A:2B-3C:4D:5E",   // one "-" makes "-" the separator
         "",
