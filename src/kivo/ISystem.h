@@ -163,6 +163,9 @@ public:
     // The display devices attached to the desktop (IDisplayInformation), in
     // the order Windows lists them.
     virtual P<IArray> getDisplayInformation() = 0;
+    // The wired and wireless adapters (INetworkAdapterInformation), in the
+    // order Windows lists them; empty when the query fails.
+    virtual P<IEnum> getNetworkAdapterInformation() = 0;
     // Creation, last-access and last-write time of a file; zeros when it
     // cannot be opened for reading.
     virtual P<IFileTimes> getFileTimes(const IURI* uri) = 0;

@@ -5,6 +5,7 @@
 #include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
 #include "kivo/CNoSuchObjectError.h"
+#include "kivo/COutOfmemoryException.h"
 #include "kivo/CUnlock.h"
 #include "kivo/Cast.h"
 #include "kivo/IAction.h"
@@ -34,6 +35,8 @@
 #include "kivo/win32/CFileSystem.h"
 #include "kivo/win32/CDisplayInformation.h"
 #include "kivo/win32/CFileTimes.h"
+#include "kivo/win32/CNetworkAdapterInformation.h"
+#include "kivo/win32/AdaptersAddressesFunction.h"
 #include "kivo/win32/CProcessorInformation.h"
 #include "kivo/win32/OSDescription.h"
 #include "kivo/win32/OsUtilities.h"
@@ -47,6 +50,7 @@
 #include <string>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace kivo {
@@ -893,6 +897,32 @@ P<IArray> CSystem::getDisplayInformation() {
             displays->add(make<CDisplayInformation>(device).get());
     }
     return displays;
+}
+
+P<IEnum> CSystem::getNetworkAdapterInformation() {
+    P<IArray> adapters = CArray::create();
+    ULONG size = 15000;
+    int retries = 3;
+    for (;;) {
+        std::vector<unsigned char> buffer;
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            throw COutOfmemoryException(String(L"Not enought memory for 'IP_ADAPTER_ADDRESSES'"));
+        }
+        PIP_ADAPTER_ADDRESSES first = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data());
+        ULONG result = adaptersAddressesFunction()(AF_UNSPEC, GAA_FLAG_INCLUDE_PREFIX, nullptr, first, &size);
+        if (result == ERROR_BUFFER_OVERFLOW && retries-- > 0)
+            continue;
+        if (result != ERROR_SUCCESS)
+            break;
+        for (PIP_ADAPTER_ADDRESSES adapter = first; adapter; adapter = adapter->Next) {
+            if (adapter->IfType == IF_TYPE_ETHERNET_CSMACD || adapter->IfType == IF_TYPE_IEEE80211)
+                adapters->add(make<CNetworkAdapterInformation>(*adapter).get());
+        }
+        break;
+    }
+    return enumerateArray(adapters);
 }
 
 bool CSystem::isTouchInputAvailable() {

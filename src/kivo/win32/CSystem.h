@@ -112,6 +112,7 @@ public:
     P<IProcessorInformation> getProcessorInformation() override;
     bool isTouchInputAvailable() override;
     P<IArray> getDisplayInformation() override;
+    P<IEnum> getNetworkAdapterInformation() override;
     P<IFileTimes> getFileTimes(const IURI* uri) override;
     bool isDPIAware() override;
     int32_t getDllVersion(const String& library) override;
