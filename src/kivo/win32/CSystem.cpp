@@ -870,6 +870,12 @@ LPITEMIDLIST terminatedCopy(IWin32System* hub, const void* items, uint32_t size)
     return reinterpret_cast<LPITEMIDLIST>(copy);
 }
 
+// SHGetPathFromIDListW; false also for the "::{CLSID}" parsing names that
+// some shells give virtual folders such as the printers, which name no file.
+bool fileSystemPathOf(LPCITEMIDLIST list, wchar_t* buffer) {
+    return SHGetPathFromIDListW(list, buffer) && !(buffer[0] == L':' && buffer[1] == L':');
+}
+
 bool endsWithSeparator(const std::wstring& path) {
     return !path.empty() && (path.back() == L'/' || path.back() == L'\\');
 }
@@ -962,7 +968,7 @@ String CSystem::getPathFromIDList(LPCITEMIDLIST list, bool resolveLinks) {
     if (folder)
         folder->Release();
     wchar_t buffer[521] = {};
-    bool hasPath = SHGetPathFromIDListW(list, buffer) && buffer[0] != 0;
+    bool hasPath = fileSystemPathOf(list, buffer) && buffer[0] != 0;
     freeShellMemory(resolved);
     if (!hasPath)
         return String(nullptr);
@@ -1008,7 +1014,7 @@ P<IURI> CSystem::getSpecialFolderURI(int32_t csidl) {
     // Owned from here on, so that every way out frees the shell's list.
     P<CItemIDList> folder = CItemIDList::create(location, false);
     wchar_t buffer[1040] = {};
-    if (!SHGetPathFromIDListW(location, buffer))
+    if (!fileSystemPathOf(location, buffer))
         return createShellIdURI(folder.get(), true);
     std::wstring path(buffer);
     if (path.empty())
