@@ -27,6 +27,12 @@ static void printText(const char* name, KIVO_HANDLE text) {
     KIVO_IBase_Release(text);
 }
 
+/* Copy progress; nonzero goes on. */
+static unsigned char KIVO_CALL printProgress(KIVO_UINT64 done, KIVO_UINT64 total) {
+    printf("  copied %llu of %llu bytes\n", (unsigned long long)done, (unsigned long long)total);
+    return 1;
+}
+
 static const char* order(int comparison) {
     return comparison < 0 ? "before" : comparison > 0 ? "after" : "the same as";
 }
@@ -105,6 +111,35 @@ int main(void) {
     KIVO_ILOGMANAGER_removeLog(L"", log);
     KIVO_IBase_Release(logManager);
     KIVO_IBase_Release(log);
+
+    /* The machine and the user's folders, as URI texts. */
+    wchar_t* os = KIVO_ISYSTEM_GetOSDescription();
+    printf("operating system: %ls, %d processors\n", os ? os : L"(unknown)", KIVO_ISYSTEM_GetProcessorCount());
+    KIVO_freeWideString(os);
+    static const char* const folderNames[] = {"documents", "music", "videos", "pictures"};
+    for (int kind = 0; kind < 4; ++kind) {
+        wchar_t* folder = KIVO_ISYSTEM_getUserFilesFolder(kind);
+        printf("  %-10s %ls\n", folderNames[kind], folder ? folder : L"(none)");
+        KIVO_freeWideString(folder);
+    }
+    wchar_t* windowsFolder = KIVO_ISYSTEM_getOSFolder();
+    printf("  %-10s %ls\n", "windows", windowsFolder);
+    KIVO_freeWideString(windowsFolder);
+
+    /* Files by URI: a temporary file, copied with progress, then removed. */
+    wchar_t* tempFile = KIVO_ISYSTEM_CreateTempFile(L"kivo-", L".txt");
+    wchar_t* copyUri = KIVO_ISYSTEM_CreateTempFile(L"kivo-copy-", L".txt");
+    KIVO_ISYSTEM_CopyFile(logUri, tempFile, 1, NULL);
+    KIVO_ISYSTEM_CopyFile(tempFile, copyUri, 1, printProgress);
+    printf("copied the log: %llu bytes\n", (unsigned long long)KIVO_ISYSTEM_getFileSize(copyUri));
+    KIVO_ISYSTEM_DeleteAllCreatedTempFiles();
+    printf("temporary copy still there: %d\n", KIVO_ISYSTEM_FileExists(copyUri));
+    KIVO_freeWideString(copyUri);
+    KIVO_freeWideString(tempFile);
+
+    /* The clock counts from 1900; 1970 is a fixed point on it. */
+    long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
+    printf("seconds since 1970: %lld\n", unixSeconds);
     KIVO_freeWideString(logUri);
 
     KIVO_IBase_Release(natural);

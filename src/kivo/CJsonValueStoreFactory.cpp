@@ -4,4 +4,8 @@ namespace kivo {
 
 CJsonValueStoreFactory::CJsonValueStoreFactory() {}
 
+P<IValueStore> CJsonValueStoreFactory::open(const IURI& uri, uint32_t mode) {
+    return nullptr;
+}
+
 } // namespace kivo

@@ -9,6 +9,9 @@ namespace kivo {
 class CJsonValueStoreFactory : public CObject, public virtual IValueStoreFactory {
 public:
     CJsonValueStoreFactory();
+
+    // Null for now: no JSON store is opened yet.
+    P<IValueStore> open(const IURI& uri, uint32_t mode) override;
 };
 
 } // namespace kivo

@@ -4,4 +4,8 @@ namespace kivo {
 
 CXmlValueStoreFactory::CXmlValueStoreFactory() {}
 
+P<IValueStore> CXmlValueStoreFactory::open(const IURI& uri, uint32_t mode) {
+    return nullptr;
+}
+
 } // namespace kivo

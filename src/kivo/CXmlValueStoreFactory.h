@@ -9,6 +9,9 @@ namespace kivo {
 class CXmlValueStoreFactory : public CObject, public virtual IValueStoreFactory {
 public:
     CXmlValueStoreFactory();
+
+    // Null for now: no XML store is opened yet.
+    P<IValueStore> open(const IURI& uri, uint32_t mode) override;
 };
 
 } // namespace kivo

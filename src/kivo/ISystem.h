@@ -31,6 +31,8 @@ class ICopyFileProgessListener;
 class IEnum;
 class IFileInformation;
 class IFileTimes;
+class IArray;
+class IProcessorInformation;
 class ILocalCopyProgressListener;
 class IURI;
 class IWorkLoopListener;
@@ -154,8 +156,16 @@ public:
     // A failed query leaves zeros.
     virtual void getMemoryInfo(MemoryInfo& info) = 0;
     virtual int32_t GetProcessorCount() = 0;
+    // A fresh reading of the processor on each call.
+    virtual P<IProcessorInformation> getProcessorInformation() = 0;
     // A digitizer that is ready and takes touch or several inputs.
     virtual bool isTouchInputAvailable() = 0;
+    // The display devices attached to the desktop (IDisplayInformation), in
+    // the order Windows lists them.
+    virtual P<IArray> getDisplayInformation() = 0;
+    // The wired and wireless adapters (INetworkAdapterInformation), in the
+    // order Windows lists them; empty when the query fails.
+    virtual P<IEnum> getNetworkAdapterInformation() = 0;
     // Creation, last-access and last-write time of a file; zeros when it
     // cannot be opened for reading.
     virtual P<IFileTimes> getFileTimes(const IURI* uri) = 0;

@@ -5,6 +5,7 @@
 #include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
 #include "kivo/CNoSuchObjectError.h"
+#include "kivo/COutOfmemoryException.h"
 #include "kivo/CUnlock.h"
 #include "kivo/Cast.h"
 #include "kivo/IAction.h"
@@ -15,6 +16,8 @@
 #include "kivo/ITimeManager.h"
 #include "kivo/IURI.h"
 #include "kivo/IWorkLoopListener.h"
+#include "kivo/win32/CItemIDList.h"
+#include "kivo/win32/ShellIdURI.h"
 #include "kivo/CError.h"
 #include "kivo/CFileError.h"
 #include "kivo/CFileNotFoundError.h"
@@ -32,14 +35,18 @@
 #include "kivo/IStreamManager.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CFileSystem.h"
+#include "kivo/win32/CDisplayInformation.h"
 #include "kivo/win32/CFileTimes.h"
 #include "kivo/win32/CRegistryValueStore.h"
+#include "kivo/win32/CNetworkAdapterInformation.h"
+#include "kivo/win32/AdaptersAddressesFunction.h"
+#include "kivo/win32/CProcessorInformation.h"
 #include "kivo/win32/OSDescription.h"
 #include "kivo/win32/OsUtilities.h"
-#include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <shlobj.h>
+#include <shellapi.h>
 #include <shlwapi.h>
 #include <shobjidl.h>
 
@@ -47,6 +54,7 @@
 #include <string>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace kivo {
@@ -885,6 +893,48 @@ int32_t CSystem::GetProcessorCount() {
     return static_cast<int32_t>(info.dwNumberOfProcessors);
 }
 
+P<IProcessorInformation> CSystem::getProcessorInformation() {
+    return make<CProcessorInformation>();
+}
+
+P<IArray> CSystem::getDisplayInformation() {
+    P<IArray> displays = CArray::create();
+    DISPLAY_DEVICEW device;
+    ZeroMemory(&device, sizeof(device));
+    device.cb = sizeof(device);
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, EDD_GET_DEVICE_INTERFACE_NAME); ++index) {
+        if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)
+            displays->add(make<CDisplayInformation>(device).get());
+    }
+    return displays;
+}
+
+P<IEnum> CSystem::getNetworkAdapterInformation() {
+    P<IArray> adapters = CArray::create();
+    ULONG size = 15000;
+    int retries = 3;
+    for (;;) {
+        std::vector<unsigned char> buffer;
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            throw COutOfmemoryException(String(L"Not enought memory for 'IP_ADAPTER_ADDRESSES'"));
+        }
+        PIP_ADAPTER_ADDRESSES first = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data());
+        ULONG result = adaptersAddressesFunction()(AF_UNSPEC, GAA_FLAG_INCLUDE_PREFIX, nullptr, first, &size);
+        if (result == ERROR_BUFFER_OVERFLOW && retries-- > 0)
+            continue;
+        if (result != ERROR_SUCCESS)
+            break;
+        for (PIP_ADAPTER_ADDRESSES adapter = first; adapter; adapter = adapter->Next) {
+            if (adapter->IfType == IF_TYPE_ETHERNET_CSMACD || adapter->IfType == IF_TYPE_IEEE80211)
+                adapters->add(make<CNetworkAdapterInformation>(*adapter).get());
+        }
+        break;
+    }
+    return enumerateArray(adapters);
+}
+
 bool CSystem::isTouchInputAvailable() {
     if (isWinXP())
         return false;
@@ -893,7 +943,7 @@ bool CSystem::isTouchInputAvailable() {
 }
 
 P<IFileTimes> CSystem::getFileTimes(const IURI* uri) {
-    return P<IFileTimes>(new CFileTimes(uri));
+    return make<CFileTimes>(uri);
 }
 
 namespace {
@@ -1031,6 +1081,184 @@ bool CSystem::isWin7OrLater() {
 
 bool CSystem::isWin8OrLater() {
     return isWindowsVersionAtLeast(6, 2, kNever, kNever);
+}
+
+
+// ---- shell item-id lists
+
+namespace {
+
+// Read in place of a list the caller did not pass: the desktop.
+const USHORT kEmptyIDList[1] = {0};
+
+LPCITEMIDLIST orEmpty(LPCITEMIDLIST list) {
+    return list ? list : reinterpret_cast<LPCITEMIDLIST>(kEmptyIDList);
+}
+
+// size bytes of items in new shell memory, with three bytes more of which the
+// first two terminate the list; null when the memory cannot be had.
+LPITEMIDLIST terminatedCopy(IWin32System* hub, const void* items, uint32_t size) {
+    uint8_t* copy = static_cast<uint8_t*>(hub->allocShellMemory(size + 3));
+    if (!copy)
+        return nullptr;
+    CopyMemory(copy, items, size);
+    copy[size] = 0;
+    copy[size + 1] = 0;
+    return reinterpret_cast<LPITEMIDLIST>(copy);
+}
+
+// SHGetPathFromIDListW; false also for the "::{CLSID}" parsing names that
+// some shells give virtual folders such as the printers, which name no file.
+bool fileSystemPathOf(LPCITEMIDLIST list, wchar_t* buffer) {
+    return SHGetPathFromIDListW(list, buffer) && !(buffer[0] == L':' && buffer[1] == L':');
+}
+
+bool endsWithSeparator(const std::wstring& path) {
+    return !path.empty() && (path.back() == L'/' || path.back() == L'\\');
+}
+
+} // namespace
+
+LPITEMIDLIST CSystem::splitIDList(LPCITEMIDLIST list, LPITEMIDLIST* last) {
+    list = orEmpty(list);
+    // The list itself when it is empty, so that both parts come out empty.
+    LPCITEMIDLIST lastItem = ILFindLastID(list);
+    uint32_t parentSize = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(lastItem) -
+                                                reinterpret_cast<const uint8_t*>(list));
+    if (last)
+        *last = terminatedCopy(this, lastItem, lastItem->mkid.cb);
+    return terminatedCopy(this, list, parentSize);
+}
+
+void* CSystem::bindToParent(LPCITEMIDLIST list, REFIID iid, LPITEMIDLIST* last) {
+    if (last)
+        *last = nullptr;
+    LPITEMIDLIST parent = splitIDList(list, last);
+    void* object = parent ? bindToObject(parent, iid) : nullptr;
+    freeShellMemory(parent);
+    if (!object && last && *last) {
+        freeShellMemory(*last);
+        *last = nullptr;
+    }
+    return object;
+}
+
+void* CSystem::bindToObject(LPCITEMIDLIST list, REFIID iid) {
+    IShellFolder* desktop = getDesktopShellFolder();
+    if (!desktop)
+        return nullptr;
+    list = orEmpty(list);
+    void* object = nullptr;
+    // The desktop does not bind to itself; it is asked for the interface.
+    HRESULT result = list->mkid.cb == 0 ? desktop->QueryInterface(iid, &object)
+                                        : desktop->BindToObject(list, nullptr, iid, &object);
+    desktop->Release();
+    return SUCCEEDED(result) ? object : nullptr;
+}
+
+void* CSystem::getUIObjectOf(LPCITEMIDLIST list, REFIID iid, HWND owner) {
+    LPITEMIDLIST last = nullptr;
+    IShellFolder* parent = static_cast<IShellFolder*>(bindToParent(list, IID_IShellFolder, &last));
+    if (!parent)
+        return nullptr;
+    void* object = nullptr;
+    LPCITEMIDLIST items[1] = {last};
+    if (!last || FAILED(parent->GetUIObjectOf(owner, 1, items, iid, nullptr, &object)))
+        object = nullptr;
+    parent->Release();
+    freeShellMemory(last);
+    return object;
+}
+
+LPITEMIDLIST CSystem::resolveShellLink(LPCITEMIDLIST list, bool copyWhenNoLink) {
+    LPITEMIDLIST target = nullptr;
+    IShellLinkW* link = static_cast<IShellLinkW*>(getUIObjectOf(list, IID_IShellLinkW, nullptr));
+    if (link) {
+        if (FAILED(link->GetIDList(&target)))
+            target = nullptr;
+        link->Release();
+    }
+    // The caller owns what it receives, also for an item that is no link.
+    if (!target && copyWhenNoLink)
+        target = cloneIDList(list);
+    return target;
+}
+
+IShellFolder* CSystem::getDesktopShellFolder() {
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop)))
+        return nullptr;
+    return desktop;
+}
+
+String CSystem::getPathFromIDList(LPCITEMIDLIST list, bool resolveLinks) {
+    list = orEmpty(list);
+    LPITEMIDLIST resolved = nullptr;
+    if (resolveLinks) {
+        resolved = resolveShellLink(list, true);
+        if (!resolved)
+            return String(nullptr);
+        list = resolved;
+    }
+    IShellFolder* folder = static_cast<IShellFolder*>(bindToObject(list, IID_IShellFolder));
+    bool isFolder = folder != nullptr;
+    if (folder)
+        folder->Release();
+    wchar_t buffer[521] = {};
+    bool hasPath = fileSystemPathOf(list, buffer) && buffer[0] != 0;
+    freeShellMemory(resolved);
+    if (!hasPath)
+        return String(nullptr);
+    std::wstring path(buffer);
+    if (isFolder && !endsWithSeparator(path))
+        path += L'\\';
+    return stringOf(path);
+}
+
+P<IURI> CSystem::getURIFromIDList(LPCITEMIDLIST list, bool resolveLinks) {
+    String path = getPathFromIDList(list, resolveLinks);
+    if (path->isNull())
+        return nullptr;
+    return nativePathToUri(path);
+}
+
+LPITEMIDLIST CSystem::cloneIDList(LPCITEMIDLIST list) {
+    list = orEmpty(list);
+    return terminatedCopy(this, list, CItemIDList::contentSizeOf(list));
+}
+
+void CSystem::freeShellMemory(void* memory) {
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator)
+        return;
+    allocator->Free(memory);
+    allocator->Release();
+}
+
+void* CSystem::allocShellMemory(size_t byteCount) {
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator)
+        return nullptr;
+    void* memory = allocator->Alloc(byteCount);
+    allocator->Release();
+    return memory;
+}
+
+P<IURI> CSystem::getSpecialFolderURI(int32_t csidl) {
+    LPITEMIDLIST location = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &location)) || !location)
+        return nullptr;
+    // Owned from here on, so that every way out frees the shell's list.
+    P<CItemIDList> folder = CItemIDList::create(location, false);
+    wchar_t buffer[1040] = {};
+    if (!fileSystemPathOf(location, buffer))
+        return createShellIdURI(folder.get(), true);
+    std::wstring path(buffer);
+    if (path.empty())
+        return nullptr;
+    if (!endsWithSeparator(path))
+        path += L'/';
+    return nativePathToUri(stringOf(path));
 }
 
 // Folders, user and shell.

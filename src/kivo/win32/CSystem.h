@@ -89,6 +89,18 @@ public:
     P<IURI> convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
                                                    const IURI* destinationFolder) override;
     bool isRecycleBin(const IURI* uri) override;
+    LPITEMIDLIST splitIDList(LPCITEMIDLIST list, LPITEMIDLIST* last) override;
+    void* bindToParent(LPCITEMIDLIST list, REFIID iid, LPITEMIDLIST* last) override;
+    void* bindToObject(LPCITEMIDLIST list, REFIID iid) override;
+    void* getUIObjectOf(LPCITEMIDLIST list, REFIID iid, HWND owner) override;
+    LPITEMIDLIST resolveShellLink(LPCITEMIDLIST list, bool copyWhenNoLink) override;
+    IShellFolder* getDesktopShellFolder() override;
+    String getPathFromIDList(LPCITEMIDLIST list, bool resolveLinks) override;
+    P<IURI> getURIFromIDList(LPCITEMIDLIST list, bool resolveLinks) override;
+    LPITEMIDLIST cloneIDList(LPCITEMIDLIST list) override;
+    void freeShellMemory(void* memory) override;
+    void* allocShellMemory(size_t byteCount) override;
+    P<IURI> getSpecialFolderURI(int32_t csidl) override;
     void runMessageLoop() override;
     void processNextMessage() override;
     void postAction(IAction* action) override;
@@ -109,7 +121,10 @@ public:
     COSVersionInfo GetOSDescription() override;
     void getMemoryInfo(MemoryInfo& info) override;
     int32_t GetProcessorCount() override;
+    P<IProcessorInformation> getProcessorInformation() override;
     bool isTouchInputAvailable() override;
+    P<IArray> getDisplayInformation() override;
+    P<IEnum> getNetworkAdapterInformation() override;
     P<IFileTimes> getFileTimes(const IURI* uri) override;
     bool isDPIAware() override;
     int32_t getDllVersion(const String& library) override;

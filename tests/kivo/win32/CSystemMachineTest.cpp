@@ -2,7 +2,14 @@
 
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/Cast.h"
+#include "kivo/IArray.h"
+#include "kivo/IDisplayInformation.h"
+#include "kivo/IDisplaySetting.h"
 #include "kivo/IFileTimes.h"
+#include "kivo/IEnum.h"
+#include "kivo/INetworkAdapterInformation.h"
+#include "kivo/IProcessorInformation.h"
+#include "kivo/win32/AdaptersAddressesFunction.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 
@@ -14,6 +21,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
@@ -57,6 +65,114 @@ TEST_F(CSystemMachineTest, ProcessProcessorsAndMemory) {
     EXPECT_LE(memory.availableVirtual, memory.totalVirtual);
     EXPECT_GT(memory.availablePhysical, 0u);
     EXPECT_LE(memory.availablePhysical, memory.totalPhysical);
+}
+
+TEST_F(CSystemMachineTest, ProcessorAndDisplays) {
+    P<IProcessorInformation> processor = hub->getProcessorInformation();
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(hub->GetProcessorCount(), processor->getLogicalProcessorCount());
+    EXPECT_EQ(12u, wideText(processor->getVendorString()).size());
+    EXPECT_NE(processor.get(), hub->getProcessorInformation().get());
+
+    std::vector<std::wstring> attached;
+    DISPLAY_DEVICEW device = {sizeof(device)};
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, EDD_GET_DEVICE_INTERFACE_NAME); ++index) {
+        if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)
+            attached.push_back(device.DeviceString);
+    }
+    P<IArray> displays = hub->getDisplayInformation();
+    ASSERT_TRUE(displays);
+    ASSERT_EQ(static_cast<int>(attached.size()), displays->getCount());
+    ASSERT_FALSE(attached.empty());
+    P<IDisplayInformation> first = cast<IDisplayInformation>(displays->get(0));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(wideText(first->getName()).empty());
+    DisplayRect rect = first->getRect();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rect.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), rect.height);
+    EXPECT_GT(first->getSettings()->getCount(), 0);
+}
+
+// Adapter records a test hands the hub: wired, loopback, wireless, tunnel.
+struct FakeAdapters {
+    IP_ADAPTER_ADDRESSES records[4];
+    char names[4][8];
+    wchar_t descriptions[4][16];
+
+    FakeAdapters() {
+        ZeroMemory(records, sizeof(records));
+        const DWORD types[] = {IF_TYPE_ETHERNET_CSMACD, IF_TYPE_SOFTWARE_LOOPBACK, IF_TYPE_IEEE80211, IF_TYPE_TUNNEL};
+        for (int i = 0; i < 4; ++i) {
+            wsprintfA(names[i], "{%d}", i);
+            wsprintfW(descriptions[i], L"adapter %d", i);
+            records[i].AdapterName = names[i];
+            records[i].Description = descriptions[i];
+            records[i].FriendlyName = descriptions[i];
+            records[i].DnsSuffix = const_cast<wchar_t*>(L"");
+            records[i].IfType = types[i];
+            records[i].Next = i < 3 ? &records[i + 1] : nullptr;
+        }
+    }
+};
+
+FakeAdapters* g_adapters = nullptr;
+ULONG g_adapterResult = ERROR_SUCCESS;
+int g_adapterCalls = 0;
+
+// Asks for a buffer of 20000 bytes first, then answers g_adapterResult.
+ULONG WINAPI fakeAdaptersAddresses(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES addresses, PULONG size) {
+    ++g_adapterCalls;
+    if (*size < 20000) {
+        *size = 20000;
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    if (g_adapterResult != ERROR_SUCCESS)
+        return g_adapterResult;
+    *addresses = g_adapters->records[0];
+    return ERROR_SUCCESS;
+}
+
+ULONG WINAPI alwaysOverflowing(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES, PULONG size) {
+    ++g_adapterCalls;
+    *size += 1000;
+    return ERROR_BUFFER_OVERFLOW;
+}
+
+std::vector<std::wstring> adapterDescriptions(const P<IEnum>& adapters) {
+    std::vector<std::wstring> descriptions;
+    while (adapters->hasMore()) {
+        P<IBase> next = adapters->nextMutable();
+        descriptions.push_back(wideText(cast<INetworkAdapterInformation>(next.get())->getDescription()));
+    }
+    return descriptions;
+}
+
+TEST_F(CSystemMachineTest, NetworkAdaptersAreTheWiredAndWirelessOnes) {
+    FakeAdapters fake;
+    g_adapters = &fake;
+    win32::GetAdaptersAddressesFunction real = win32::adaptersAddressesFunction();
+    win32::adaptersAddressesFunction() = fakeAdaptersAddresses;
+
+    g_adapterResult = ERROR_SUCCESS;
+    g_adapterCalls = 0;
+    EXPECT_EQ((std::vector<std::wstring>{L"adapter 0", L"adapter 2"}),
+              adapterDescriptions(hub->getNetworkAdapterInformation()));
+    EXPECT_EQ(2, g_adapterCalls);
+
+    // A failed query is an empty list, and so is a buffer that never suffices
+    // after three retries.
+    g_adapterResult = ERROR_NO_DATA;
+    EXPECT_TRUE(adapterDescriptions(hub->getNetworkAdapterInformation()).empty());
+    win32::adaptersAddressesFunction() = alwaysOverflowing;
+    g_adapterCalls = 0;
+    EXPECT_TRUE(adapterDescriptions(hub->getNetworkAdapterInformation()).empty());
+    EXPECT_EQ(4, g_adapterCalls);
+
+    win32::adaptersAddressesFunction() = real;
+    // Whatever Wine reports builds.
+    P<IEnum> adapters = hub->getNetworkAdapterInformation();
+    ASSERT_TRUE(adapters);
+    adapterDescriptions(adapters);
 }
 
 TEST_F(CSystemMachineTest, DescribesTheOperatingSystem) {

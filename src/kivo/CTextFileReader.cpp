@@ -1,0 +1,234 @@
+#include "kivo/CTextFileReader.h"
+
+#include "kivo/CException.h"
+#include "kivo/CInvalidArgError.h"
+#include "kivo/CMemoryIOStream.h"
+#include "kivo/CStringLineTokenizerEnum.h"
+#include "kivo/ICharEncoding.h"
+#include "kivo/IInStream.h"
+#include "kivo/IMemoryBlock.h"
+#include "kivo/IStreamManager.h"
+#include "kivo/IURI.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kivo {
+
+namespace {
+
+constexpr int32_t kShareReadWrite = 2;
+constexpr uint32_t kCopyBufferSize = 1024;
+
+// The wide decodings end at the text's first U+0000.
+String wideUpToNul(const String& text) {
+    String wide = String::toWChar(text);
+    const wchar_t* data = static_cast<const wchar_t*>(wide->getData());
+    return data ? String::fromWChar(data, -1) : String();
+}
+
+String decodeUTF8(const uint8_t* bytes, int32_t length) {
+    return String::wideFromUTF8(bytes, length);
+}
+
+String decodeUTF16(const uint8_t* bytes, int32_t length) {
+    return String::wideFromUTF16(bytes, length);
+}
+
+// A trailing part of a unit is no character and is left out.
+String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
+    std::vector<unsigned int> units(static_cast<size_t>(length / 4));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint8_t* b = bytes + 4 * i;
+        units[i] = bigEndian ? (unsigned(b[0]) << 24 | unsigned(b[1]) << 16 | unsigned(b[2]) << 8 | b[3])
+                             : (unsigned(b[3]) << 24 | unsigned(b[2]) << 16 | unsigned(b[1]) << 8 | b[0]);
+    }
+    return wideUpToNul(String::fromUTF32(units.data(), static_cast<int>(units.size())));
+}
+
+String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    switch (hint) {
+    case CTextFileReader::kHintLatin1:
+        return String::fromLatin1(text, length);
+    case CTextFileReader::kHintUTF8:
+        return decodeUTF8(bytes, length);
+    case CTextFileReader::kHintUTF16:
+        return decodeUTF16(bytes, length);
+    case CTextFileReader::kHintUTF32:
+        return decodeUTF32(bytes, length, false);
+    default:
+        return String::fromCodePage(text, length);
+    }
+}
+
+String decodeByMark(uint8_t* bytes, int32_t length, int mark) {
+    switch (mark) {
+    case CTextFileReader::kMarkUTF16BigEndian:
+        for (int32_t i = 0; i + 1 < length; i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+        return decodeUTF16(bytes, length);
+    case CTextFileReader::kMarkUTF16LittleEndian:
+        return decodeUTF16(bytes, length);
+    case CTextFileReader::kMarkUTF32BigEndian:
+        return decodeUTF32(bytes, length, true);
+    case CTextFileReader::kMarkUTF32LittleEndian:
+        return decodeUTF32(bytes, length, false);
+    default:
+        // UTF-8 itself, and the encodings only recognised, not decoded.
+        return decodeUTF8(bytes, length);
+    }
+}
+
+bool startsWith(const uint8_t* bytes, std::initializer_list<uint8_t> mark) {
+    return std::equal(mark.begin(), mark.end(), bytes);
+}
+
+void appendWide(std::wstring& out, const String& text) {
+    String wide = text->hasEncoding(ICharEncoding::kUTF16Id) ? text : String::toWChar(text);
+    int length = wide->getByteLength() / 2;
+    if (length > 0)
+        out.append(static_cast<const wchar_t*>(wide->getData()), static_cast<size_t>(length));
+}
+
+} // namespace
+
+CTextFileReader::CTextFileReader(const IURI& uri, int hint) {
+    load(openInStream(uri, kShareReadWrite).get(), hint);
+}
+
+CTextFileReader::CTextFileReader(IInStream* stream, int hint) {
+    load(stream, hint);
+}
+
+CTextFileReader::~CTextFileReader() {}
+
+int CTextFileReader::detectByteOrderMark(const uint8_t* input, int32_t n) {
+    uint8_t b[4] = {};
+    n = std::max(0, std::min(n, 4));
+    if (input)
+        std::memcpy(b, input, static_cast<size_t>(n));
+    if (n == 4) {
+        switch (b[0]) {
+        case 0x00:
+            return startsWith(b, {0x00, 0x00, 0xFE, 0xFF}) ? kMarkUTF32BigEndian : kNoMark;
+        case 0xFF:
+            if (b[1] != 0xFE)
+                return kNoMark;
+            return b[2] == 0 && b[3] == 0 ? kMarkUTF32LittleEndian : kMarkUTF16LittleEndian;
+        case 0xDD:
+            return startsWith(b, {0xDD, 0x73, 0x66, 0x73}) ? kMarkUTFEBCDIC : kNoMark;
+        case 0x84:
+            return startsWith(b, {0x84, 0x31, 0x95, 0x33}) ? kMarkGB18030 : kNoMark;
+        }
+    }
+    if (n >= 3) {
+        if (startsWith(b, {0xEF, 0xBB, 0xBF}))
+            return kMarkUTF8;
+        if (startsWith(b, {0xF7, 0x64, 0x4C}))
+            return kMarkUTF1;
+        if (startsWith(b, {0x0E, 0xFE, 0xFF}))
+            return kMarkSCSU;
+    }
+    if (n >= 2) {
+        if (startsWith(b, {0xFE, 0xFF}))
+            return kMarkUTF16BigEndian;
+        if (startsWith(b, {0xFF, 0xFE}))
+            return kMarkUTF16LittleEndian;
+        // "+/" is plain text as often as not: only "+/v" with one of "89+/"
+        // behind it is the UTF-7 mark.
+        if (n == 4 && startsWith(b, {0x2B, 0x2F, 0x76}) &&
+            (b[3] == 0x38 || b[3] == 0x39 || b[3] == 0x2B || b[3] == 0x2F))
+            return kMarkUTF7;
+        if (startsWith(b, {0xFB, 0xEE}))
+            return kMarkBOCU1;
+    }
+    return kNoMark;
+}
+
+int32_t CTextFileReader::getByteOrderMarkLength(int code) {
+    switch (code) {
+    case kNoMark:
+        return 0;
+    case kMarkUTF8:
+    case kMarkUTF1:
+    case kMarkSCSU:
+        return 3;
+    case kMarkUTF16BigEndian:
+    case kMarkUTF16LittleEndian:
+    case kMarkUTF7:
+    case kMarkBOCU1:
+        return 2;
+    case kMarkUTF32BigEndian:
+    case kMarkUTF32LittleEndian:
+    case kMarkUTFEBCDIC:
+    case kMarkGB18030:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+void CTextFileReader::load(IInStream* stream, int hint) {
+    if (!stream)
+        throw CInvalidArgError(String("stream"), String("kivo::CTextFileReader::CTextFileReader"));
+    m_source = stream;
+
+    P<CMemoryIOStream> buffer = CMemoryIOStream::create();
+    buffer->copyFrom(*stream, nullptr, kCopyBufferSize, nullptr);
+    buffer->seek(0);
+    uint8_t head[4] = {};
+    int32_t n = buffer->readBuffer(head, sizeof head);
+    int mark = detectByteOrderMark(head, n);
+
+    P<IMemoryBlock> block = buffer->getMemoryBlock();
+    int32_t skipped = getByteOrderMarkLength(mark);
+    int32_t length = block->getSize() - skipped;
+    uint8_t* rest = block->getData() + skipped;
+    if (length <= 0)
+        m_text = String();
+    else if (mark == kNoMark)
+        m_text = decodeByHint(rest, length, hint);
+    else
+        m_text = decodeByMark(rest, length, mark);
+    m_lines = CStringLineTokenizerEnum::create(m_text);
+}
+
+bool CTextFileReader::hasMoreLines() {
+    return m_lines->hasMore();
+}
+
+void CTextFileReader::reset() {
+    m_lines->reset();
+}
+
+String CTextFileReader::readLine() {
+    if (!m_lines->hasMore())
+        throw CException(String("Error readline. No more lines to read"), String());
+    return m_lines->next();
+}
+
+String CTextFileReader::readToEnd() {
+    std::wstring joined;
+    while (m_lines->hasMore()) {
+        String line = m_lines->next();
+        if (!joined.empty())
+            joined += L'\n';
+        appendWide(joined, line);
+    }
+    return joined.empty() ? String() : String::fromWChar(joined.c_str(), static_cast<int>(joined.size()));
+}
+
+int32_t CTextFileReader::getLineCount() {
+    return m_lines->getLineCount();
+}
+
+String CTextFileReader::getText() {
+    return m_text;
+}
+
+} // namespace kivo

@@ -1,0 +1,81 @@
+// Reads a whole text file, or the rest of a stream, into memory, decodes it by
+// its byte-order mark or, without one, by the caller's encoding hint, and hands
+// it out line by line (CStringLineTokenizerEnum). Marks of encodings the reader
+// does not decode are skipped and the rest is read as UTF-8. Meant for
+// configuration-sized files: the bytes and the decoded text are both held in
+// memory while loading. No lock: one thread at a time.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/ITextFileReader.h"
+#include "kivo/P.h"
+#include "kivo/String.h"
+
+#include <cstdint>
+
+namespace kivo {
+
+class CStringLineTokenizerEnum;
+class IInStream;
+class IURI;
+
+class CTextFileReader : public CObject, public virtual ITextFileReader {
+public:
+    // Encoding hints, used only when the data carry no byte-order mark; any
+    // other value reads the system code page.
+    enum Hint : int {
+        kHintCodePage = 0,
+        kHintLatin1 = 1,
+        kHintUTF8 = 2,
+        kHintUTF16 = 3,  // little-endian
+        kHintUTF32 = 4,  // little-endian
+    };
+
+    // The byte-order marks detectByteOrderMark tells apart.
+    enum ByteOrderMark : int {
+        kNoMark = 0,
+        kMarkUTF8 = 1,
+        kMarkUTF16BigEndian = 2,
+        kMarkUTF16LittleEndian = 3,
+        kMarkUTF32BigEndian = 4,
+        kMarkUTF32LittleEndian = 5,
+        kMarkUTF7 = 6,
+        kMarkUTF1 = 7,
+        kMarkUTFEBCDIC = 8,
+        kMarkSCSU = 9,
+        kMarkBOCU1 = 10,
+        kMarkGB18030 = 11,
+    };
+
+    // Opens the file through the stream manager, others may read and write
+    // it meanwhile; the errors of opening pass to the caller.
+    CTextFileReader(const IURI& uri, int hint);
+    // Reads stream from its position to its end; the reader keeps it, open,
+    // until it is destroyed. A null stream raises CInvalidArgError.
+    CTextFileReader(IInStream* stream, int hint);
+    ~CTextFileReader() override;
+
+    CTextFileReader(const CTextFileReader&) = delete;
+    CTextFileReader& operator=(const CTextFileReader&) = delete;
+
+    // The mark that the first n (at most 4) bytes start with.
+    static int detectByteOrderMark(const uint8_t* bytes, int32_t n);
+    // The bytes a mark takes up; -1 for an unknown code.
+    static int32_t getByteOrderMarkLength(int code);
+
+    bool hasMoreLines() override;
+    void reset() override;
+    String readLine() override;
+    String readToEnd() override;
+    int32_t getLineCount() override;
+    String getText() override;
+
+private:
+    void load(IInStream* stream, int hint);
+
+    String m_text;
+    P<IInStream> m_source;
+    P<CStringLineTokenizerEnum> m_lines;
+};
+
+} // namespace kivo
