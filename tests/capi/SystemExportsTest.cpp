@@ -268,6 +268,60 @@ TEST_F(SystemExports, MachineAndFolders) {
     EXPECT_TRUE(hasNoLastError());
 }
 
+const wchar_t* const kExecutableChild = L"SystemExportsChild.DISABLED_WritesTheMainExecutableURI";
+const wchar_t* const kExecutableOutputVariable = L"KIVO_TEST_EXECUTABLE_URI_FILE";
+
+// Runs a copy of this program from a folder with non-ASCII characters in its
+// name: the child writes what the export answers there.
+TEST_F(SystemExports, MainExecutableURIIsEscapedToASCII) {
+    wchar_t self[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
+    std::wstring selfFolder(self);
+    selfFolder.resize(selfFolder.rfind(L'\\'));
+    const std::wstring place = file(L"Pr\u00fcfung \u20ac");
+    ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+    const std::wstring copy = place + L"\\host.exe";
+    ASSERT_TRUE(CopyFileW(self, copy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((selfFolder + L"\\kivo.dll").c_str(), (place + L"\\kivo.dll").c_str(), FALSE));
+
+    const std::wstring output = file(L"uri.txt");
+    SetEnvironmentVariableW(kExecutableOutputVariable, output.c_str());
+    std::wstring command = L"\"" + copy + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + kExecutableChild;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, place.c_str(), &startup, &child));
+    WaitForSingleObject(child.hProcess, 60000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    SetEnvironmentVariableW(kExecutableOutputVariable, nullptr);
+
+    HANDLE in = CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, in);
+    wchar_t text[1024] = {};
+    DWORD read = 0;
+    ReadFile(in, text, sizeof(text) - sizeof(wchar_t), &read, nullptr);
+    CloseHandle(in);
+    const std::wstring uri(text);
+    EXPECT_NE(std::wstring::npos, uri.find(L"/Pr%C3%BCfung%20%E2%82%AC/host.exe")) << uri;
+    EXPECT_EQ(0u, uri.find(L"file:///")) << uri;
+    for (wchar_t c : uri)
+        EXPECT_LT(static_cast<unsigned>(c), 0x80u) << uri;
+}
+
+TEST(SystemExportsChild, DISABLED_WritesTheMainExecutableURI) {
+    wchar_t output[MAX_PATH];
+    ASSERT_NE(0u, GetEnvironmentVariableW(kExecutableOutputVariable, output, MAX_PATH));
+    wchar_t* uri = KIVO_ISYSTEM_getMainExecutableFile();
+    ASSERT_NE(nullptr, uri);
+    HANDLE out = CreateFileW(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(out, uri, static_cast<DWORD>(wcslen(uri) * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(out);
+    KIVO_freeWideString(uri);
+    KIVO_CleanupGlobalInstances();
+}
+
 TEST_F(SystemExports, DisplayCheckAndDpi) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
