@@ -31,21 +31,11 @@ struct DigitTable {
 
 constexpr DigitTable kDigits;
 
-P<IMemoryManager> managerOrOwn(IMemoryManager* manager) {
-    return manager ? P<IMemoryManager>(manager) : P<IMemoryManager>(CMemoryManager::create());
-}
-
-P<CMemoryIOStream> emptyStreamFrom(IMemoryManager& manager, int32_t capacity) {
-    P<IMemoryBlock> block = manager.allocate(capacity);
-    block->setSize(0);
-    return CMemoryIOStream::create(block);
-}
-
 } // namespace
 
 CBase64InStream::CBase64InStream(IInStream* source, IMemoryManager* manager)
-    : m_source(source), m_memoryManager(managerOrOwn(manager)),
-      m_decoded(emptyStreamFrom(*m_memoryManager, kBufferCapacity)), m_delivered(0) {
+    : m_source(source), m_memoryManager(CMemoryManager::orOwn(manager)),
+      m_decoded(CMemoryIOStream::createEmpty(*m_memoryManager, kBufferCapacity)), m_delivered(0) {
     if (!source)
         throw CInvalidArgError(String("source"), String("kivo::CBase64InStream::CBase64InStream"));
 }
@@ -81,7 +71,7 @@ int32_t CBase64InStream::decode(const char* text, int32_t length, uint8_t* bytes
 
 void CBase64InStream::fill(int32_t count) {
     m_decoded->clear();
-    P<CMemoryIOStream> text = emptyStreamFrom(*m_memoryManager, std::max(count, kBufferCapacity));
+    P<CMemoryIOStream> text = CMemoryIOStream::createEmpty(*m_memoryManager, std::max(count, kBufferCapacity));
     text->copyFrom(*m_source, nullptr, kCopyBufferSize, nullptr);
     P<IMemoryBlock> characters = text->getMemoryBlock();
     P<IMemoryBlock> bytes = m_decoded->getMemoryBlock();

@@ -12,21 +12,11 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int32_t kCollectCapacity = 0x100000;
 
-P<IMemoryManager> managerOrOwn(IMemoryManager* manager) {
-    return manager ? P<IMemoryManager>(manager) : P<IMemoryManager>(CMemoryManager::create());
-}
-
-P<CMemoryIOStream> emptyStreamFrom(IMemoryManager& manager, int32_t capacity) {
-    P<IMemoryBlock> block = manager.allocate(capacity);
-    block->setSize(0);
-    return CMemoryIOStream::create(block);
-}
-
 } // namespace
 
 CBase64OutStream::CBase64OutStream(IOutStream* target, IMemoryManager* manager)
-    : m_target(target), m_memoryManager(managerOrOwn(manager)),
-      m_collected(emptyStreamFrom(*m_memoryManager, kCollectCapacity)), m_unwritten(true) {
+    : m_target(target), m_memoryManager(CMemoryManager::orOwn(manager)),
+      m_collected(CMemoryIOStream::createEmpty(*m_memoryManager, kCollectCapacity)), m_unwritten(true) {
     if (!target)
         throw CInvalidArgError(String("target"), String("kivo::CBase64OutStream::CBase64OutStream"));
 }

@@ -4,6 +4,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CMemoryManager.h"
 #include "kivo/IURI.h"
+#include "kivo/StreamArguments.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +12,9 @@
 
 namespace kivo {
 
-namespace {
-
-void requireCount(int32_t count, const void* buffer, bool needsBuffer, const char* method,
-                  const IBase* stream) {
-    if (count < 0)
-        throw CInvalidArgError(String("count"), String(method), stream);
-    if (needsBuffer && count > 0 && !buffer)
-        throw CInvalidArgError(String("buffer"), String(method), stream);
-}
-
-} // namespace
-
 CBufferedIOStream::CBufferedIOStream(IMemoryManager* manager)
     : m_open(true), m_size(0), m_readOffset(0),
-      m_memoryManager(manager ? P<IMemoryManager>(manager) : P<IMemoryManager>(CMemoryManager::create())) {}
+      m_memoryManager(CMemoryManager::orOwn(manager)) {}
 
 CBufferedIOStream::CBufferedIOStream() : CBufferedIOStream(nullptr) {}
 

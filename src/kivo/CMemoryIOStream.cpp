@@ -4,6 +4,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CLock.h"
 #include "kivo/CMemoryBlock.h"
+#include "kivo/IMemoryManager.h"
 #include "kivo/CStreamClosedError.h"
 #include "kivo/Cast.h"
 
@@ -57,6 +58,12 @@ P<CMemoryIOStream> CMemoryIOStream::create(IMemoryBlock* block) {
 
 P<CMemoryIOStream> CMemoryIOStream::create(CMemoryBlock* block) {
     return make<CMemoryIOStream>(static_cast<IMemoryBlock*>(block), nullptr);
+}
+
+P<CMemoryIOStream> CMemoryIOStream::createEmpty(IMemoryManager& manager, int32_t capacity) {
+    P<IMemoryBlock> block = manager.allocate(capacity);
+    block->setSize(0);
+    return create(block.get());
 }
 
 P<IMemoryBlock> CMemoryIOStream::getMemoryBlock() {

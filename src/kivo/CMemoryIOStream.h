@@ -28,6 +28,8 @@
 
 namespace kivo {
 
+class IMemoryManager;
+
 class CMemoryBlock;
 
 class CMemoryIOStream : public CObject,
@@ -66,6 +68,8 @@ public:
     static P<CMemoryIOStream> create();
     static P<CMemoryIOStream> create(IMemoryBlock* block);
     static P<CMemoryIOStream> create(CMemoryBlock* block);
+    // An empty stream over a block of capacity bytes from manager.
+    static P<CMemoryIOStream> createEmpty(IMemoryManager& manager, int32_t capacity);
 
     // The block itself, not a copy; it stays readable after close.
     P<IMemoryBlock> getMemoryBlock();

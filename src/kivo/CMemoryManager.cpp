@@ -28,6 +28,10 @@ CMemoryManager::~CMemoryManager() {
     purge();
 }
 
+P<IMemoryManager> CMemoryManager::orOwn(IMemoryManager* manager) {
+    return manager ? P<IMemoryManager>(manager) : P<IMemoryManager>(create());
+}
+
 P<CMemoryManager> CMemoryManager::create() {
     return make<CMemoryManager>(30);
 }

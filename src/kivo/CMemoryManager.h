@@ -29,6 +29,8 @@ public:
 
     // A manager of 30 classes.
     static P<CMemoryManager> create();
+    // manager itself, or a new manager of 30 classes when it is null.
+    static P<IMemoryManager> orOwn(IMemoryManager* manager);
 
     // A size of 0 takes the smallest class; a negative size raises CInvalidArgError.
     P<IMemoryBlock> allocate(int32_t size) override;

@@ -3,22 +3,11 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CMemoryManager.h"
 #include "kivo/ISignal.h"
+#include "kivo/StreamArguments.h"
 
 #include <cstring>
 
 namespace kivo {
-
-namespace {
-
-void requireCount(int32_t count, const void* buffer, bool needsBuffer, const char* method,
-                  const IBase* stream) {
-    if (count < 0)
-        throw CInvalidArgError(String("count"), String(method), stream);
-    if (needsBuffer && count > 0 && !buffer)
-        throw CInvalidArgError(String("buffer"), String(method), stream);
-}
-
-} // namespace
 
 const char* CPeekableInStream::methodOf(SourceCall call) {
     switch (call) {
