@@ -1,6 +1,8 @@
 // Frees a loaded module when it goes.
 #pragma once
 
+#include "kivo/win32/ProcedureAddress.h"
+
 #include <windows.h>
 
 namespace crashhandler {
@@ -19,7 +21,7 @@ public:
     // The named entry point as a function pointer of type F; null when missing.
     template <class F>
     F entry(const char* name) const {
-        return m_module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name))) : nullptr;
+        return kivo::win32::procedureOf<F>(m_module, name);
     }
 
 private:

@@ -43,6 +43,7 @@
 #include "kivo/win32/CProcessorInformation.h"
 #include "kivo/win32/OSDescription.h"
 #include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/ProcedureAddress.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <shlobj.h>
@@ -74,9 +75,7 @@ CSystem::CSystem()
     m_createdTempFilesMutex = createMutex();
     // The library stays loaded for the life of the process.
     if (isWindowsVersionAtLeast(5, 0, 0xFFFFFFFFu, 0xFFFFFFFFu)) {
-        if (HMODULE secur32 = LoadLibraryA("secur32.dll"))
-            m_getUserNameEx = reinterpret_cast<GetUserNameExFunction>(
-                reinterpret_cast<void*>(GetProcAddress(secur32, "GetUserNameExW")));
+        m_getUserNameEx = procedureOf<GetUserNameExFunction>(LoadLibraryA("secur32.dll"), "GetUserNameExW");
     }
 }
 
@@ -953,10 +952,6 @@ int32_t g_dpiAwareness = -1;
 
 typedef HRESULT(WINAPI* GetProcessDpiAwarenessFunction)(HANDLE, int*);
 typedef BOOL(WINAPI* IsProcessDPIAwareFunction)();
-
-template <class F> F procedureOf(HMODULE library, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
 
 } // namespace
 

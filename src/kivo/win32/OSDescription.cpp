@@ -2,6 +2,7 @@
 
 #include "kivo/CException.h"
 #include "kivo/CStringFormat.h"
+#include "kivo/win32/ProcedureAddress.h"
 
 #include <cwchar>
 
@@ -15,10 +16,7 @@ typedef BOOL(WINAPI* GetProductInfoFunction)(DWORD, DWORD, DWORD, DWORD, DWORD*)
 typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
 
 template <class F> F functionOf(const char* module, const char* name) {
-    HMODULE handle = GetModuleHandleA(module);
-    if (!handle)
-        return nullptr;
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+    return procedureOf<F>(GetModuleHandleA(module), name);
 }
 
 // Sizes of the extended and of the plain version record.

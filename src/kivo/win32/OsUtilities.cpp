@@ -1,5 +1,7 @@
 #include "kivo/win32/OsUtilities.h"
 
+#include "kivo/win32/ProcedureAddress.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -20,8 +22,8 @@ typedef int(WINAPI* CompareStringOrdinalFunction)(LPCWCH, int, LPCWCH, int, BOOL
 
 // Bound once: systems before Vista lack it.
 CompareStringOrdinalFunction compareStringOrdinal() {
-    static const CompareStringOrdinalFunction function = reinterpret_cast<CompareStringOrdinalFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CompareStringOrdinal")));
+    static const CompareStringOrdinalFunction function =
+        procedureOf<CompareStringOrdinalFunction>(GetModuleHandleW(L"kernel32.dll"), "CompareStringOrdinal");
     return function;
 }
 

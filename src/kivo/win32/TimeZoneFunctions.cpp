@@ -1,6 +1,7 @@
 #include "kivo/win32/TimeZoneFunctions.h"
 
 #include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/ProcedureAddress.h"
 
 namespace kivo {
 namespace win32 {
@@ -11,9 +12,7 @@ constexpr uint32_t kNever = uint32_t(-1);
 
 template <class F>
 void bind(HMODULE module, const char* name, bool available, F& entry) {
-    entry = nullptr;
-    if (module && available)
-        entry = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    entry = available ? procedureOf<F>(module, name) : nullptr;
 }
 
 } // namespace
