@@ -25,6 +25,29 @@ public:
     P<IValueStore> openSubValueStore(const String&, uint32_t) override { return nullptr; }
     bool hasValue(const String&) override { return false; }
     P<IConstEnum> getSubValueStoreNames() override { return nullptr; }
+    void load(IInStream&) override {}
+    void store(IOutStream&) override {}
+    uint32_t getMode() override { return 0; }
+    void storeString(const String&, const String&) override {}
+    void storeInt(const String&, int32_t) override {}
+    void storeInt64(const String&, int64_t) override {}
+    void storeBool(const String&, bool) override {}
+    void storeDouble(const String&, double) override {}
+    void storeBinary(const String&, const IMemoryBlock&) override {}
+    void storeBinary(const String&, const void*, uint32_t) override {}
+    int64_t loadInt64(const String&, int64_t defaultValue, bool*) override { return defaultValue; }
+    bool loadBool(const String&, bool defaultValue, bool*) override { return defaultValue; }
+    double loadDouble(const String&, double defaultValue, bool*) override { return defaultValue; }
+    P<IMemoryBlock> loadBinary(const String&, const P<IMemoryBlock>& defaultValue, bool*) override {
+        return defaultValue;
+    }
+    bool hasSubValueStore(const String&) override { return false; }
+    P<IConstEnum> getValueNames() override { return nullptr; }
+    void removeValue(const String&) override {}
+    void removeSubValueStore(const String&) override {}
+    void save() override {}
+    void reload() override {}
+    void assignTo(IValueStore&) override {}
 };
 
 // Notes each open under its name and answers a store, null or a failure.

@@ -1,5 +1,7 @@
 #include "kivo/win32/CRegistryValueStore.h"
 
+#include "kivo/CMethodNotImplementedError.h"
+
 #include "kivo/CArray.h"
 #include "kivo/CEmptyEnum.h"
 #include "kivo/CMemoryBlock.h"
@@ -169,6 +171,34 @@ P<IConstEnum> CRegistryValueStore::getSubValueStoreNames() {
     }
     return enumerateArray(names);
 }
+
+namespace {
+[[noreturn]] void notYet(const char* method, const IBase* store) {
+    throw CMethodNotImplementedError(String(method), store);
+}
+} // namespace
+
+void CRegistryValueStore::load(IInStream&) { notYet("CRegistryValueStore::load", this); }
+void CRegistryValueStore::store(IOutStream&) { notYet("CRegistryValueStore::store", this); }
+uint32_t CRegistryValueStore::getMode() { return m_mode; }
+void CRegistryValueStore::storeString(const String&, const String&) { notYet("CRegistryValueStore::storeString", this); }
+void CRegistryValueStore::storeInt(const String&, int32_t) { notYet("CRegistryValueStore::storeInt", this); }
+void CRegistryValueStore::storeInt64(const String&, int64_t) { notYet("CRegistryValueStore::storeInt64", this); }
+void CRegistryValueStore::storeBool(const String&, bool) { notYet("CRegistryValueStore::storeBool", this); }
+void CRegistryValueStore::storeDouble(const String&, double) { notYet("CRegistryValueStore::storeDouble", this); }
+void CRegistryValueStore::storeBinary(const String&, const IMemoryBlock&) { notYet("CRegistryValueStore::storeBinary", this); }
+void CRegistryValueStore::storeBinary(const String&, const void*, uint32_t) { notYet("CRegistryValueStore::storeBinary", this); }
+int64_t CRegistryValueStore::loadInt64(const String&, int64_t, bool*) { notYet("CRegistryValueStore::loadInt64", this); }
+bool CRegistryValueStore::loadBool(const String&, bool, bool*) { notYet("CRegistryValueStore::loadBool", this); }
+double CRegistryValueStore::loadDouble(const String&, double, bool*) { notYet("CRegistryValueStore::loadDouble", this); }
+P<IMemoryBlock> CRegistryValueStore::loadBinary(const String&, const P<IMemoryBlock>&, bool*) { notYet("CRegistryValueStore::loadBinary", this); }
+bool CRegistryValueStore::hasSubValueStore(const String&) { notYet("CRegistryValueStore::hasSubValueStore", this); }
+P<IConstEnum> CRegistryValueStore::getValueNames() { notYet("CRegistryValueStore::getValueNames", this); }
+void CRegistryValueStore::removeValue(const String&) { notYet("CRegistryValueStore::removeValue", this); }
+void CRegistryValueStore::removeSubValueStore(const String&) { notYet("CRegistryValueStore::removeSubValueStore", this); }
+void CRegistryValueStore::save() { notYet("CRegistryValueStore::save", this); }
+void CRegistryValueStore::reload() { notYet("CRegistryValueStore::reload", this); }
+void CRegistryValueStore::assignTo(IValueStore&) { notYet("CRegistryValueStore::assignTo", this); }
 
 } // namespace win32
 } // namespace kivo

@@ -39,6 +39,30 @@ public:
     // The sub-key names in the registry's enumeration order.
     P<IConstEnum> getSubValueStoreNames() override;
 
+    // Not offered yet: each raises CMethodNotImplementedError.
+    void load(IInStream& input) override;
+    void store(IOutStream& output) override;
+    uint32_t getMode() override;
+    void storeString(const String& name, const String& value) override;
+    void storeInt(const String& name, int32_t value) override;
+    void storeInt64(const String& name, int64_t value) override;
+    void storeBool(const String& name, bool value) override;
+    void storeDouble(const String& name, double value) override;
+    void storeBinary(const String& name, const IMemoryBlock& value) override;
+    void storeBinary(const String& name, const void* data, uint32_t byteCount) override;
+    int64_t loadInt64(const String& name, int64_t defaultValue, bool* found = nullptr) override;
+    bool loadBool(const String& name, bool defaultValue, bool* found = nullptr) override;
+    double loadDouble(const String& name, double defaultValue, bool* found = nullptr) override;
+    P<IMemoryBlock> loadBinary(const String& name, const P<IMemoryBlock>& defaultValue,
+                               bool* found = nullptr) override;
+    bool hasSubValueStore(const String& name) override;
+    P<IConstEnum> getValueNames() override;
+    void removeValue(const String& name) override;
+    void removeSubValueStore(const String& name) override;
+    void save() override;
+    void reload() override;
+    void assignTo(IValueStore& target) override;
+
 protected:
     // Creates or opens path below base, creating missing parent keys; the
     // caller closes the key.
