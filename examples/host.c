@@ -137,6 +137,17 @@ int main(void) {
     KIVO_freeWideString(copyUri);
     KIVO_freeWideString(tempFile);
 
+    /* Help: a help object for a compiled help file beside the program; only ".chm" files have one. */
+    wchar_t helpPath[MAX_PATH + 16];
+    GetModuleFileNameW(NULL, helpPath, MAX_PATH);
+    wcscpy(wcsrchr(helpPath, L'\\') + 1, L"manual.chm");
+    wchar_t* helpUri = KIVO_NativePathToUri(helpPath);
+    KIVO_HANDLE help = KIVO_IHELPMANAGER_CreateHelp(helpUri);
+    KIVO_HANDLE oldHelp = KIVO_IHELPMANAGER_CreateHelp(L"file:///C:/Program%20Files/App/manual.hlp");
+    printf("help for manual.chm: %s, for manual.hlp: %s\n", help ? "yes" : "no", oldHelp ? "yes" : "no");
+    KIVO_IBase_Release(help);
+    KIVO_freeWideString(helpUri);
+
     /* The clock counts from 1900; 1970 is a fixed point on it. */
     long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
     printf("seconds since 1970: %lld\n", unixSeconds);

@@ -338,6 +338,16 @@ KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Micros(void);
 KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Millis(void);
 KIVO_API KIVO_INT64 KIVO_CALL KIVO_TimeManager_getTime1970Seconds(void);
 
+/* ---- Help -------------------------------------------------------------------- */
+/* A help object for a compiled help file (".chm", any case), released with KIVO_IBase_Release;
+   NULL for another kind of file with no last error, NULL with a last error for a bad URI.
+   The file need not exist. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IHELPMANAGER_CreateHelp(const wchar_t* helpFileUri);
+/* Opens a topic in the HTML Help viewer: "ch1/setup#step2" shows the page ch1_setup.htm at
+   its anchor step2; a NULL topic opens the file at its default page. 1, also when the file,
+   the page or the viewer is missing; 0 for a handle that holds no help object. */
+KIVO_API int KIVO_CALL KIVO_IHELP_ShowTopic(KIVO_HANDLE help, const wchar_t* topic);
+
 #ifdef __cplusplus
 }
 #endif

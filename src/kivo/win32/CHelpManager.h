@@ -1,4 +1,5 @@
-// Shows help topics through the system's HTML Help control.
+// Shows help topics through the system's HTML Help control: compiled help
+// files (".chm") are the only kind it serves.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -10,6 +11,8 @@ namespace win32 {
 class CHelpManager : public CObject, public virtual IHelpManager {
 public:
     CHelpManager();
+
+    P<IHelp> CreateHelp(const IURI* uri) override;
 };
 
 } // namespace win32
