@@ -329,7 +329,7 @@ KIVO_API int KIVO_CALL KIVO_ISYSTEMINFORMATION_GetMontiorDPI(int monitorIndex);
 /* A mail is collected here and handed to the user's mail program (Simple MAPI,
    with the program's compose dialog); nothing is sent without the user. A NULL
    text counts as an empty one. Functions taking a mail handle return 1, or 0 on
-   failure and for an invalid handle (with an empty last error). */
+   failure; an invalid handle gives 0 with an empty last error. */
 
 /* New handle of an empty mail; NULL on failure. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_CreateMail(void);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace kivo;
@@ -20,6 +21,10 @@ struct Made {
     const wchar_t* text;
     const wchar_t* escapedPath;
 };
+
+void PrintTo(const Made& m, std::ostream* os) {
+    *os << m.scheme;
+}
 
 class MakeURITest : public testing::TestWithParam<Made> {};
 
