@@ -148,6 +148,15 @@ int main(void) {
     KIVO_IBase_Release(help);
     KIVO_freeWideString(helpUri);
 
+    /* A mail for the user's mail program; sending would open its compose dialog, so
+       this host only composes it and asks whether a mail program is registered. */
+    KIVO_HANDLE mail = KIVO_CreateMail();
+    KIVO_IMAIL_setSubject(mail, L"Monthly report");
+    KIVO_IMAIL_setNote(mail, L"The report is attached.");
+    KIVO_IMAIL_addTORecipient(mail, L"ann@example.org");
+    printf("mail program registered: %d\n", KIVO_IsMailerAvailable());
+    KIVO_IBase_Release(mail);
+
     /* The clock counts from 1900; 1970 is a fixed point on it. */
     long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
     printf("seconds since 1970: %lld\n", unixSeconds);

@@ -11,7 +11,9 @@ build_dir=$(cd "$build_dir" && pwd)
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# mapi32=n: only a MAPI32.DLL beside the program loads (the tests' recording
+# one), never Wine's own, whose MAPISendMail opens a browser.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mapi32=n"
 export XDG_CONFIG_HOME="$build_dir/wine-xdg/config"
 export XDG_DATA_HOME="$build_dir/wine-xdg/data"
 export XDG_CACHE_HOME="$build_dir/wine-xdg/cache"

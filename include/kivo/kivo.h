@@ -325,6 +325,35 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_ISYSTEMINFORMATION_CheckAvailableDisplaySize(i
    0 with a last error for an index that names no monitor. */
 KIVO_API int KIVO_CALL KIVO_ISYSTEMINFORMATION_GetMontiorDPI(int monitorIndex);
 
+/* ---- Mail ------------------------------------------------------------------ */
+/* A mail is collected here and handed to the user's mail program (Simple MAPI,
+   with the program's compose dialog); nothing is sent without the user. A NULL
+   text counts as an empty one. Functions taking a mail handle return 1, or 0 on
+   failure; an invalid handle gives 0 with an empty last error. */
+
+/* New handle of an empty mail; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_CreateMail(void);
+/* Empties subject, note, recipients and attachments. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_clear(KIVO_HANDLE mail);
+/* Only the first 255 characters are kept. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_setSubject(KIVO_HANDLE mail, const wchar_t* subject);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_setNote(KIVO_HANDLE mail, const wchar_t* note);
+/* Attaches a file by native path, or by URI (a URI that is no "file" URI attaches an
+   empty path); the file is not checked. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_addAttachmentFile(KIVO_HANDLE mail, const wchar_t* nativePath);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_addAttachmentFileUri(KIVO_HANDLE mail, const wchar_t* uri);
+/* A recipient's address or a name the mail program resolves, passed on unchecked. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_addTORecipient(KIVO_HANDLE mail, const wchar_t* recipient);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_addCCRecipient(KIVO_HANDLE mail, const wchar_t* recipient);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_addBCCRecipient(KIVO_HANDLE mail, const wchar_t* recipient);
+/* Opens the mail program's compose dialog with the mail and returns when it closes:
+   1 when the program accepted the mail; 0 when the user cancelled, the program refused
+   it or there is no Simple MAPI (all with an empty last error), and on failure. The
+   mail keeps its contents. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IMAIL_send(KIVO_HANDLE mail);
+/* 1 when a program is registered for "mailto" links, else 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_IsMailerAvailable(void);
+
 /* ---- Time -------------------------------------------------------------------- */
 /* The clock counts from 1900-01-01 00:00 UTC. Subtract the matching getTime1970 value for
    Unix time. */

@@ -10,6 +10,8 @@ namespace win32 {
 class CMailFactory : public CObject, public virtual IMailFactory {
 public:
     CMailFactory();
+
+    P<IMail> CreateMail() override;
 };
 
 } // namespace win32
