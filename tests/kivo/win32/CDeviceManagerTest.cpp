@@ -1,10 +1,12 @@
 // The device manager over a fake device tree put in place of setupapi and
 // cfgmgr32 (Wine presents no volume devices), and once over Wine's own
-// functions. The fake tree:
+// functions. The fake volume interfaces and their devices:
 //
-//   interface 0: detail fails         interface 1: path of volume A -> device 10
-//   interface 2: path of volume B -> device 11 (no volume name)    ...
-//   device 10 (volume A) -> 20 (DiskDrive) -> 30 (location "Port_#0001.Hub_#0002") -> root
+//   0: the detail query fails
+//   1: volume A -> 10 -> 20 "DiskDrive" -> 30 located "Port_#0001.Hub_#0002" (root)
+//   2: no volume name -> 11 -> 21 "CDROM" -> 31 located "1" (root)
+//   3: volume C -> 12 -> 22 "diskdrive" (root)
+//   4: an empty volume name -> 13 (root)
 #include "kivo/win32/CDeviceManager.h"
 
 #include "kivo/win32/CVolumeManager.h"
@@ -382,8 +384,8 @@ TEST_F(CDeviceManagerFakeTree, LengthProbeMaySucceedOrAskForABufferButNotFailOth
         tree.propertyProbeError = c.probeError;
         CMemoryBlock value;
         DWORD valueType = REG_NONE;
-        EXPECT_EQ(c.readable, devices.readDeviceRegistryProperty(value, valueType, deviceRecordOf(20), SPDRP_HARDWAREID))
-            << c.probeError;
+        bool read = devices.readDeviceRegistryProperty(value, valueType, deviceRecordOf(20), SPDRP_HARDWAREID);
+        EXPECT_EQ(c.readable, read) << c.probeError;
         if (c.readable) {
             EXPECT_EQ(DWORD(REG_MULTI_SZ), valueType);
             EXPECT_EQ(52, value.getSize());
