@@ -2,7 +2,7 @@
 
 #include "kivo/win32/CVolumeManager.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <cwchar>
 #include <vector>
