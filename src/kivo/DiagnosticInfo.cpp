@@ -188,7 +188,7 @@ void writeModuleInfo(const String& component, const IURI* module) {
     // An empty reference resolved beside the executable would name the
     // executable itself.
     if (!module || module->isEmpty())
-        throw CInvalidArgError(String("module"), String("writeModuleInfo"));
+        throw CInvalidArgError(String("module"), String("kivo::writeModuleInfo"));
     P<ISystem> system = getGlobalInstance<ISystem>();
     P<IURI> uri = module->clone();
     if (uri->isRelative())
