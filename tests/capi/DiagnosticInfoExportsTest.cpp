@@ -195,7 +195,8 @@ TEST_F(DiagnosticInfoExports, TheProcessListShowsThisProcessAsATreeLine) {
     char id[16];
     std::snprintf(id, sizeof id, "%08lu", GetCurrentProcessId());
     std::regex own("\\[INFO\\] diag: " + std::string(id) + " (  )*kivo_host_tests\\.exe");
-    std::regex treeLine("\\[INFO\\] diag: \\d{8} (  )*[^ ].*");
+    // A process that is just starting may have no name in the snapshot yet.
+    std::regex treeLine("\\[INFO\\] diag: \\d{8} (  )*([^ ].*)?");
     int ownLines = 0;
     for (size_t i = 3; i < written.size(); ++i) {
         EXPECT_TRUE(std::regex_match(written[i], treeLine)) << written[i];
