@@ -108,6 +108,15 @@ int main(void) {
         fclose(logFile);
     }
     printf("first line of the log file: %s", line);
+    /* The system block follows in the same log: the operating system and the memory. */
+    KIVO_ILOGMANAGER_addSystemInfo(L"host");
+    logFile = _wfopen(logPath, L"rb");
+    if (logFile) {
+        fgets(line, sizeof line, logFile);
+        while (fgets(line, sizeof line, logFile))
+            printf("  %s", line);
+        fclose(logFile);
+    }
     KIVO_ILOGMANAGER_removeLog(L"", log);
     KIVO_IBase_Release(logManager);
     KIVO_IBase_Release(log);

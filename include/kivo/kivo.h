@@ -226,6 +226,32 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logException(KIVO_HANDLE log, const wchar
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_createTextFileLog(const wchar_t* logFileUri, const wchar_t* unused,
                                                       const wchar_t* backupSuffix, int backupCount, int flush);
 
+/* ---- Diagnostic information ----------------------------------------------- */
+/* Each writes a block of INFO lines (WARNING for what is missing) through the global
+   log manager under the component (NULL counts as empty), so the manager's minimum level
+   and its logs apply. 1 when the block is written; 0 on failure, with the lines logged
+   before the failure kept. */
+
+/* The main executable, displays, system, processor and process-list blocks in this
+   order; a failing block ends the call. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addAllInfos(const wchar_t* component);
+/* Name, size, position, colour depth and dpi of each display attached to the desktop. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addDisplayInfo(const wchar_t* component);
+/* URI, product name and version, working folder and file version of the main executable. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addMainExecutableInfos(const wchar_t* component);
+/* Product name and version, URI, working folder and file version of a module file given
+   by its native path; a relative path names a file beside the main executable. A missing
+   file gives one WARNING line naming its path and still 1; an empty path fails. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addModuleInfo(const wchar_t* component, const wchar_t* nativePath);
+/* The same for a module given by a URI text. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addModuleInfoUri(const wchar_t* component, const wchar_t* moduleUri);
+/* The running processes as a tree, "pid name" a line, two spaces more per level. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addProcessList(const wchar_t* component);
+/* Brand, vendor, stepping, family, model and logical processor count of the processor. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addProcessorInfo(const wchar_t* component);
+/* The operating system and the physical and virtual memory in whole megabytes. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addSystemInfo(const wchar_t* component);
+
 /* ---- Debugger output ------------------------------------------------------- */
 
 /* 1 after writing the text to the debugger output; 0 for NULL (nothing written, no last error). */

@@ -14,6 +14,7 @@
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
 #include "kivo/StdWString.h"
+#include "kivo/win32/CFileInformation.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
@@ -151,8 +152,8 @@ P<IFileObject> CFileSystem::createFileObject(const IURI*) {
     throw CMethodNotImplementedError(String("CFileSystem::createFileObject"), this);
 }
 
-P<IFileInformation> CFileSystem::getFileInformation(const IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::getFileInformation"), this);
+P<IFileInformation> CFileSystem::getFileInformation(const IURI* uri) {
+    return CFileInformation::create(uri);
 }
 
 void CFileSystem::copyFile(const IURI* source, const IURI* target, bool overwrite,
