@@ -83,4 +83,15 @@ fi
   fi
 ) </dev/null >/dev/null 2>&1 || true
 
-exec wine "$@"
+# Wine starts its desktop process (explorer.exe /desktop) from the first
+# program that needs it, with that program's descriptors; the desktop then
+# lives while any Wine program runs, and a ctest pipe it holds keeps that
+# test waiting until its time-out. So the program writes to files instead.
+out=$(mktemp "$build_dir/wine-run.XXXXXX.out")
+err=$(mktemp "$build_dir/wine-run.XXXXXX.err")
+trap 'rm -f "$out" "$err"' EXIT
+rc=0
+wine "$@" >"$out" 2>"$err" || rc=$?
+cat "$out"
+cat "$err" >&2
+exit "$rc"
