@@ -5,6 +5,7 @@
 #include "kivo/CException.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CMemoryBlock.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/Cast.h"
@@ -290,6 +291,9 @@ void CRegistryValueStore::removeValue(const String& name) {
 }
 
 void CRegistryValueStore::removeSubValueStore(const String& name) {
+    // An empty name would make the shell empty this store's own key.
+    if (name->isEmpty())
+        throw CInvalidArgError(String("name"), String("CRegistryValueStore::removeSubValueStore"), this);
     if (!hasKey())
         raise(ERROR_FILE_NOT_FOUND);
     WideName wideName(name);

@@ -2,6 +2,7 @@
 
 #include "kivo/CError.h"
 #include "kivo/CFileNotFoundError.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CMemoryBlock.h"
 #include "kivo/CMemoryIOStream.h"
@@ -134,6 +135,8 @@ std::string failureOf(const std::function<void()>& action) {
         return "none";
     } catch (const CFileNotFoundError&) {
         return "file not found";
+    } catch (const CInvalidArgError&) {
+        return "invalid argument";
     } catch (const CError& e) {
         for (auto code : {std::make_pair(ERROR_MORE_DATA, "ERROR_MORE_DATA"),
                           std::make_pair(ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"),
@@ -607,6 +610,13 @@ TEST_F(CRegistryValueStoreTest, SubStoresAreTestedCreatedAndRemovedWithTheirWhol
     EXPECT_FALSE(keyExists(scratch.path() + L"\\outer"));
     EXPECT_TRUE(store->hasValue(String("value")));
     EXPECT_EQ(failureOf([&] { store->removeSubValueStore(String("outer")); }), "file not found");
+
+    // No name names this store's own key, which keeps everything in it.
+    store->openSubValueStore(String("kept"), ValueStoreMode::kWrite);
+    for (const String& name : {String(""), String(nullptr)})
+        EXPECT_EQ(failureOf([&] { store->removeSubValueStore(name); }), "invalid argument");
+    EXPECT_TRUE(store->hasSubValueStore(String("kept")));
+    EXPECT_TRUE(store->hasValue(String("value")));
 
     store->removeValue(String("VALUE"));
     EXPECT_FALSE(store->hasValue(String("value")));
