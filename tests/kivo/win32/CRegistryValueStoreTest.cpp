@@ -270,8 +270,8 @@ TEST_F(CRegistryValueStoreTest, GlobalManagerAsksTheRegistryFactory) {
     P<IValueStore> store = openValueStore(*CURI::create(String::fromWChar(scratch.uri().c_str())), ValueStoreMode::kRead);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->loadInt(String("number"), 0), 12);
-    // The XML and JSON factories serve no file yet.
-    EXPECT_EQ(openValueStore(*CURI::create(String("file:///C:/settings.xml")), ValueStoreMode::kRead), nullptr);
+    // The JSON factory serves no file yet.
+    EXPECT_EQ(openValueStore(*CURI::create(String("file:///C:/settings.json")), ValueStoreMode::kRead), nullptr);
 }
 
 } // namespace
