@@ -166,6 +166,32 @@ int main(void) {
     printf("mail program registered: %d\n", KIVO_IsMailerAvailable());
     KIVO_IBase_Release(mail);
 
+    /* Settings: an XML file in the temp folder, written on every change, then
+       opened again read-only and read back. */
+    wchar_t settingsPath[MAX_PATH + 32];
+    GetTempPathW(MAX_PATH, settingsPath);
+    wcscat(settingsPath, L"kivo-example-settings.xml");
+    DeleteFileW(settingsPath);
+    wchar_t* settingsUri = KIVO_NativePathToUri(settingsPath);
+    KIVO_HANDLE settings = KIVO_OpenValueStore(settingsUri, 3);
+    KIVO_ValueStoreStoreInt(settings, L"width", 800);
+    KIVO_ValueStoreStoreString(settings, L"title", L"Main");
+    KIVO_HANDLE window = KIVO_OpenSubValueStore(settings, L"window", 3);
+    KIVO_ValueStoreStoreDouble(window, L"zoom", 1.25);
+    KIVO_IBase_Release(window);
+    KIVO_IBase_Release(settings);
+    settings = KIVO_OpenValueStore(settingsUri, 1);
+    window = KIVO_OpenSubValueStore(settings, L"window", 1);
+    wchar_t* title = KIVO_ValueStoreLoadString(settings, L"title", L"(none)");
+    printf("settings read back: width %d, title %ls, zoom %g, height %d (default)\n",
+           KIVO_ValueStoreLoadInt(settings, L"width", 0), title, KIVO_ValueStoreLoadDouble(window, L"zoom", 1.0),
+           KIVO_ValueStoreLoadInt(settings, L"height", 600));
+    KIVO_freeWideString(title);
+    KIVO_IBase_Release(window);
+    KIVO_IBase_Release(settings);
+    KIVO_freeWideString(settingsUri);
+    DeleteFileW(settingsPath);
+
     /* The clock counts from 1900; 1970 is a fixed point on it. */
     long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
     printf("seconds since 1970: %lld\n", unixSeconds);

@@ -403,6 +403,36 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IHELPMANAGER_CreateHelp(const wchar_t* helpF
    the page or the viewer is missing; 0 for a handle that holds no help object. */
 KIVO_API int KIVO_CALL KIVO_IHELP_ShowTopic(KIVO_HANDLE help, const wchar_t* topic);
 
+/* ---- Settings ---------------------------------------------------------------- */
+/* Value stores: named values and named sub-stores, opened by URI ("file" URIs of
+   ".xml" files, "registry:" URIs). Mode: 1 read, 2 write, 3 both. An XML file store
+   writes its file on every change. A store handle that holds no store, or a NULL
+   name, gives 0, NULL or nothing and leaves the last error clear. */
+
+/* New store handle; NULL on failure, and NULL with no last error when no kind of store
+   serves the URI. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_OpenValueStore(const wchar_t* uri, unsigned int mode);
+/* New handle, which holds nothing when the sub-store is missing and mode lacks write
+   access (with it the sub-store is created); NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_OpenSubValueStore(KIVO_HANDLE store, const wchar_t* name, unsigned int mode);
+/* New handle of an empty XML store in memory only, mode 3; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_OpenEmptyXmlValueStore(void);
+/* The value, or defaultValue when it is missing or on failure (an XML text that is no
+   number, say); 0 for an invalid handle. LoadBool answers 1 or 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_ValueStoreLoadBool(KIVO_HANDLE store, const wchar_t* name, KIVO_BOOL defaultValue);
+KIVO_API int KIVO_CALL KIVO_ValueStoreLoadInt(KIVO_HANDLE store, const wchar_t* name, int defaultValue);
+KIVO_API double KIVO_CALL KIVO_ValueStoreLoadDouble(KIVO_HANDLE store, const wchar_t* name, double defaultValue);
+/* New text: the value, or a copy of defaultValue (an empty text for NULL) when it is
+   missing; a copy of defaultValue on failure; NULL for an invalid handle. */
+KIVO_API wchar_t* KIVO_CALL KIVO_ValueStoreLoadString(KIVO_HANDLE store, const wchar_t* name,
+                                                      const wchar_t* defaultValue);
+/* Store the value under the name, replacing one of that name, and save the store; a
+   failure is left as the last error only. A NULL text stores an empty one. */
+KIVO_API void KIVO_CALL KIVO_ValueStoreStoreBool(KIVO_HANDLE store, const wchar_t* name, KIVO_BOOL value);
+KIVO_API void KIVO_CALL KIVO_ValueStoreStoreInt(KIVO_HANDLE store, const wchar_t* name, int value);
+KIVO_API void KIVO_CALL KIVO_ValueStoreStoreDouble(KIVO_HANDLE store, const wchar_t* name, double value);
+KIVO_API void KIVO_CALL KIVO_ValueStoreStoreString(KIVO_HANDLE store, const wchar_t* name, const wchar_t* value);
+
 #ifdef __cplusplus
 }
 #endif

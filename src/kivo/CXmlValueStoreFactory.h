@@ -1,4 +1,5 @@
-// Opens value stores kept in XML settings files, chosen by the file's extension.
+// Opens value stores kept in XML settings files: "file" URIs whose file
+// extension is ".xml", scheme and extension compared without regard to case.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -10,7 +11,8 @@ class CXmlValueStoreFactory : public CObject, public virtual IValueStoreFactory 
 public:
     CXmlValueStoreFactory();
 
-    // Null for now: no XML store is opened yet.
+    // A CXmlValueStore, which reads the file at once when it exists; null
+    // for any other URI.
     P<IValueStore> open(const IURI& uri, uint32_t mode) override;
 };
 

@@ -1,0 +1,212 @@
+// The settings exports as a host sees them through kivo.dll: XML files in a
+// scratch folder, the in-memory store, and what each export answers for
+// invalid handles and caught failures.
+#include "capi/HostTestSupport.h"
+#include "kivo/win32/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+using namespace kivo::test;
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+class ValueStoreExports : public ::testing::Test {
+protected:
+    void TearDown() override { KIVO_CleanupGlobalInstances(); }
+
+    std::wstring uriOf(const std::wstring& name) { return takeText(KIVO_NativePathToUri(folder.file(name).c_str())); }
+    KIVO_HANDLE open(const std::wstring& name, unsigned mode = 3) { return KIVO_OpenValueStore(uriOf(name).c_str(), mode); }
+    std::string fileOf(const std::wstring& name) {
+        std::vector<uint8_t> bytes = ScratchFolder::read(folder.file(name));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void writeFile(const std::wstring& name, const std::string& bytes) {
+        folder.write(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(ValueStoreExports, StoresWriteTheSettingsFileOnEveryChange) {
+    Handle store(open(L"s.xml"));
+    ASSERT_NE(store.get(), nullptr);
+    EXPECT_FALSE(ScratchFolder::exists(folder.file(L"s.xml")));
+
+    KIVO_ValueStoreStoreInt(store.get(), L"width", 800);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore width=\"800\" />\n");
+    KIVO_ValueStoreStoreString(store.get(), L"title", L"Main");
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore width=\"800\" title=\"Main\" />\n");
+    Handle window(KIVO_OpenSubValueStore(store.get(), L"window", 3));
+    ASSERT_EQ(KIVO_ImageObject_IsValid(window.get()), 1);
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore width=\"800\" title=\"Main\">\n\t<window />\n</valuestore>\n");
+    KIVO_ValueStoreStoreInt(window.get(), L"x", 10);
+    // The stream was opened without delete-on-close: the file outlives it.
+    EXPECT_EQ(fileOf(L"s.xml"),
+              kBom + "<valuestore width=\"800\" title=\"Main\">\n\t<window x=\"10\" />\n</valuestore>\n");
+}
+
+TEST_F(ValueStoreExports, ValuesOfEachTypeReadBackFromTheFile) {
+    {
+        Handle store(open(L"s.xml"));
+        KIVO_ValueStoreStoreBool(store.get(), L"on", 1);
+        KIVO_ValueStoreStoreBool(store.get(), L"off", 0x100);  // only the lowest byte counts
+        KIVO_ValueStoreStoreInt(store.get(), L"1st value", -5);
+        KIVO_ValueStoreStoreDouble(store.get(), L"ratio", 0.1234567);
+        KIVO_ValueStoreStoreDouble(store.get(), L"million", 1e6);
+        KIVO_ValueStoreStoreString(store.get(), L"name", L"Gr\u00fc\u00dfe & <mehr>");
+        KIVO_ValueStoreStoreString(store.get(), L"none", nullptr);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    Handle store(open(L"s.xml", 1));
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"on", 0), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"off", 7), 0);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), L"1st value", 0), -5);
+    EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(store.get(), L"ratio", 0.0), 0.123457);
+    EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(store.get(), L"million", 0.0), 1e6);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"million", nullptr)), L"1e+006");
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), L"Gr\u00fc\u00dfe & <mehr>");
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"none", L"d")), L"");
+    EXPECT_NE(fileOf(L"s.xml").find("__L__1st__32__value=\"-5\""), std::string::npos);
+}
+
+TEST_F(ValueStoreExports, MissingValuesGiveTheirDefaults) {
+    Handle store(open(L"s.xml"));
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), L"x", 5), 5);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"x", 1), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"x", 0x7), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"x", 0x100), 0);
+    EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(store.get(), L"x", 0.1234567), 0.123457);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"x", L"fallback")), L"fallback");
+    // A NULL default gives a new empty text, not NULL.
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"x", nullptr)), L"");
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(ValueStoreExports, InvalidHandlesAndNullTextsAnswerZeroWithoutError) {
+    Handle store(open(L"s.xml"));
+    KIVO_ValueStoreStoreInt(store.get(), L"x", 9);
+    Handle none(KIVO_OpenSubValueStore(store.get(), L"nope", 1));
+    ASSERT_NE(none.get(), nullptr);
+    EXPECT_EQ(KIVO_ImageObject_IsValid(none.get()), 0);
+    EXPECT_TRUE(hasNoLastError());
+
+    KIVO_HANDLE invalid[] = {nullptr, none.get()};
+    for (KIVO_HANDLE handle : invalid) {
+        SCOPED_TRACE(handle ? "empty handle" : "NULL handle");
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(handle, L"x", 5), 0);
+        EXPECT_EQ(KIVO_ValueStoreLoadBool(handle, L"x", 1), 0);
+        EXPECT_EQ(KIVO_ValueStoreLoadDouble(handle, L"x", 2.5), 0.0);
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(handle, L"x", L"d")), kNullText);
+        EXPECT_EQ(KIVO_OpenSubValueStore(handle, L"window", 3), nullptr);
+        KIVO_ValueStoreStoreInt(handle, L"x", 1);
+        KIVO_ValueStoreStoreString(handle, L"x", L"v");
+        EXPECT_TRUE(hasNoLastError());
+    }
+    // A NULL name is as good as an invalid handle.
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), nullptr, 5), 0);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), nullptr, L"d")), kNullText);
+    EXPECT_EQ(KIVO_OpenSubValueStore(store.get(), nullptr, 3), nullptr);
+    KIVO_ValueStoreStoreInt(store.get(), nullptr, 1);
+    EXPECT_EQ(KIVO_OpenValueStore(nullptr, 3), nullptr);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore x=\"9\" />\n");
+}
+
+TEST_F(ValueStoreExports, URIsNoStoreServesGiveNullWithoutError) {
+    const wchar_t* names[] = {L"s.ini", L"s", L"s.xml.bak"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testing::Message() << name);
+        EXPECT_EQ(open(name), nullptr);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    EXPECT_EQ(KIVO_OpenValueStore(L"http://host/s.xml", 3), nullptr);
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(ValueStoreExports, FilesThatDoNotParseFailTheOpen) {
+    struct Case {
+        const char* bytes;
+        const wchar_t* message;
+    } cases[] = {
+        {"", L"XML Parse Error in file 'broken.xml', line ?."},
+        {"<valuestore>\n\t<a b=\"1\" b=\"2\" />\n</valuestore>\n", L"XML Parse Error in file 'broken.xml', line 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        writeFile(L"broken.xml", c.bytes);
+        EXPECT_EQ(open(L"broken.xml"), nullptr);
+        LastError error;
+        EXPECT_EQ(error.message.str(), c.message);
+        EXPECT_EQ(error.type.str(), L"Parse error");
+    }
+}
+
+TEST_F(ValueStoreExports, CaughtLoadFailuresGiveTheDefaultAndTheLastError) {
+    writeFile(L"s.xml", "<valuestore n=\"12abc\" d=\"1,5\" />");
+    Handle store(open(L"s.xml"));
+    ASSERT_NE(store.get(), nullptr);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), L"n", 5), 5);
+    {
+        LastError error;
+        EXPECT_EQ(error.message.str(), L"Error parsing integer.");
+        EXPECT_EQ(error.type.str(), L"Parse error");
+    }
+    EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(store.get(), L"d", 2.5), 2.5);
+    EXPECT_EQ(LastError().message.str(), L"Error parsing floating point value.");
+    // The next call clears it.
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"n", L"d")), L"12abc");
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(ValueStoreExports, FailedStoresLeaveTheLastErrorAndKeepTheChange) {
+    Handle store(open(L"s.xml"));
+    KIVO_ValueStoreStoreInt(store.get(), L"a", 1);
+
+    KIVO_ValueStoreStoreInt(store.get(), L"a/b", 1);
+    EXPECT_NE(LastError().message.str().find(L"'a/b'"), std::wstring::npos);
+
+    HANDLE lock = CreateFileW(folder.file(L"s.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+    EXPECT_FALSE(hasNoLastError());
+    CloseHandle(lock);
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore a=\"1\" />\n");
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), L"b", 0), 2);
+    KIVO_ValueStoreStoreInt(store.get(), L"c", 3);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(fileOf(L"s.xml"), kBom + "<valuestore a=\"1\" b=\"2\" c=\"3\" />\n");
+}
+
+TEST_F(ValueStoreExports, SubStoreHandlesAreNewEachTimeAndSeeEachOther) {
+    Handle store(open(L"s.xml"));
+    Handle first(KIVO_OpenSubValueStore(store.get(), L"w", 3));
+    Handle second(KIVO_OpenSubValueStore(store.get(), L"w", 1));
+    ASSERT_EQ(KIVO_ImageObject_IsValid(second.get()), 1);
+    EXPECT_NE(first.get(), second.get());
+    KIVO_ValueStoreStoreInt(first.get(), L"x", 4);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(second.get(), L"x", 0), 4);
+}
+
+TEST_F(ValueStoreExports, TheEmptyXmlStoreLivesInMemoryOnly) {
+    Handle store(KIVO_OpenEmptyXmlValueStore());
+    ASSERT_EQ(KIVO_ImageObject_IsValid(store.get()), 1);
+    KIVO_ValueStoreStoreString(store.get(), L"a", L"first");
+    KIVO_ValueStoreStoreString(store.get(), L"a", L"second");
+    KIVO_ValueStoreStoreDouble(store.get(), L"d", 0.5);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"a", nullptr)), L"second");
+    EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(store.get(), L"d", 0.0), 0.5);
+    Handle sub(KIVO_OpenSubValueStore(store.get(), L"sub", 3));
+    KIVO_ValueStoreStoreBool(sub.get(), L"on", 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(sub.get(), L"on", 0), 1);
+    EXPECT_TRUE(hasNoLastError());
+}
+
+} // namespace
