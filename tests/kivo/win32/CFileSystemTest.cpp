@@ -9,7 +9,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CURI.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IPathes.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
@@ -81,14 +81,14 @@ Raised raisedBy(const std::function<void()>& call) {
     return {L"", L"(nothing raised)"};
 }
 
-class CRecordingListener : public CObject, public virtual ICopyFileProgessListener {
+class CRecordingListener : public CObject, public virtual ICopyFileProgressListener {
 public:
     // Answers false at report number stopAt (0 is the first); throws at throwAt.
     int stopAt = -1;
     int throwAt = -1;
-    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    std::vector<std::pair<int64_t, int64_t>> reports;
 
-    bool onProgress(uint64_t bytesDone, uint64_t bytesTotal) override {
+    bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
         int number = static_cast<int>(reports.size());
         reports.emplace_back(bytesDone, bytesTotal);
         if (number == throwAt)
@@ -271,7 +271,7 @@ TEST_F(CFileSystemTest, ListenerHearsBytesDoneAndTotalAsTheCopyGoes) {
         std::wstring name = overwrite ? L"over.bin" : L"new.bin";
         P<CRecordingListener> listener = make<CRecordingListener>();
         fileSystem->copyFile(source, uriOf(folder.file(name)), overwrite, listener);
-        using Report = std::pair<uint64_t, uint64_t>;
+        using Report = std::pair<int64_t, int64_t>;
         EXPECT_EQ(listener->reports, (std::vector<Report>{{0, 10}, {4, 10}, {8, 10}, {10, 10}}));
         EXPECT_EQ(ScratchFolder::read(folder.file(name)), kTenBytes);
         // A decrypted target is allowed; only overwrite drops fail-if-exists.
