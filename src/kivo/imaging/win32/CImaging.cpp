@@ -16,8 +16,9 @@ namespace win32 {
 
 CImaging::CImaging() {}
 
-// The device is not reached from here: its URIs are recognised, and
-// every operation on them raises CMethodNotImplementedError.
+// No device is reached from here: its URIs are recognised, the lists of
+// volumes and roots are empty, listeners are kept but never told, and every
+// operation on an item raises CMethodNotImplementedError.
 bool CImaging::supportsURI(const IURI* uri) {
     return uri && uri->hasScheme(String("wpd"));
 }
