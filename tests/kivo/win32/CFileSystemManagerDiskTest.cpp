@@ -1,7 +1,8 @@
 // The file-system manager's copies and moves on a scratch folder, with the
 // Windows file system doing the disk work: moved sources go to the recycle
 // bin, a folder is never moved into itself, and a failed stream copy leaves
-// no partial file on the disk.
+// no partial file on the disk. Beside it, the device file systems, which
+// reach no device yet, join the manager without disturbing it.
 #include "kivo/CFileSystemManager.h"
 
 #include "kivo/CError.h"
@@ -9,7 +10,11 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CURI.h"
 #include "kivo/IStreamManager.h"
+#include "kivo/IConstEnum.h"
+#include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/NativePath.h"
+#include "kivo/filesystem/wmd/win32/CWMDFileSystem.h"
+#include "kivo/imaging/win32/CImaging.h"
 
 #include "kivo/CFakeFileSystem.h"
 #include "kivo/TestText.h"
@@ -120,4 +125,26 @@ TEST_F(CFileSystemManagerDiskTest, FailedStreamCopyLeavesNoPartOnTheDisk) {
     }
     EXPECT_FALSE(ScratchFolder::exists(target));
     EXPECT_EQ(disk->calls, (Calls{L"copyFile unplugged.jpg", L"deleteFile unplugged.jpg"}));
+}
+
+TEST_F(CFileSystemManagerDiskTest, DeviceFileSystemsWithoutDevicesLeaveTheManagerWhole) {
+    struct Listener : CObject, virtual IFileSystemVolumeListener {
+        void onVolumeAdded(IFileSystem*, const IURI*) override {}
+        void onVolumeRemoved(IFileSystem*, const IURI*) override {}
+    };
+    manager->addFileSystem(make<imaging::win32::CImaging>());
+    manager->addFileSystem(make<filesystem::wmd::win32::CWMDFileSystem>());
+    P<Listener> listener = make<Listener>();
+    manager->addVolumeListener(listener);
+
+    EXPECT_EQ(manager->createRootURIEnum()->getCount(), 1);
+    EXPECT_FALSE(manager->getVolumeIDEnum(String("wmd"))->hasMore());
+    EXPECT_TRUE(manager->isVolumeID(String("wmdfs:player")));
+    EXPECT_TRUE(manager->isVolumeID(String("osfs:C:\\")));
+    EXPECT_FALSE(manager->isVirtualURI(CURI::create(String("wpd:///DCIM/"))));
+    EXPECT_EQ(manager->createTraceFromRootEnum(CURI::create(String("wmd:///Music/"))).get(), nullptr);
+    manager->removeVolumeListener(listener);
+    manager->addVolumeListener(listener);
+    // Destroyed with a listener still in place, it leaves every file system.
+    manager = nullptr;
 }
