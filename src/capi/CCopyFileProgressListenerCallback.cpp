@@ -10,8 +10,8 @@ P<CCopyFileProgressListenerCallback> CCopyFileProgressListenerCallback::create(K
     return P<CCopyFileProgressListenerCallback>::takeOver(new CCopyFileProgressListenerCallback(callback));
 }
 
-bool CCopyFileProgressListenerCallback::onProgress(uint64_t bytesDone, uint64_t bytesTotal) {
-    return m_callback(bytesDone, bytesTotal) != 0;
+bool CCopyFileProgressListenerCallback::onProgress(int64_t bytesDone, int64_t bytesTotal) {
+    return m_callback(static_cast<KIVO_UINT64>(bytesDone), static_cast<KIVO_UINT64>(bytesTotal)) != 0;
 }
 
 } // namespace capi

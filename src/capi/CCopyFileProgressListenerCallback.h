@@ -5,18 +5,19 @@
 #include "kivo/kivo.h"
 
 #include "kivo/CObject.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/ICopyFileProgressListener.h"
 #include "kivo/P.h"
 
 namespace kivo {
 namespace capi {
 
-class CCopyFileProgressListenerCallback : public CObject, public virtual ICopyFileProgessListener {
+class CCopyFileProgressListenerCallback : public CObject, public virtual ICopyFileProgressListener {
 public:
     static P<CCopyFileProgressListenerCallback> create(KIVO_COPY_PROGRESS_CALLBACK callback);
 
-    // The callback's answer: nonzero goes on.
-    bool onProgress(uint64_t bytesDone, uint64_t bytesTotal) override;
+    // The callback's answer: nonzero goes on. The host's callback takes the
+    // counts unsigned; a copy never reports a negative one.
+    bool onProgress(int64_t bytesDone, int64_t bytesTotal) override;
 
 private:
     explicit CCopyFileProgressListenerCallback(KIVO_COPY_PROGRESS_CALLBACK callback);

@@ -33,7 +33,7 @@ String nullWhenEmpty(const wchar_t* text) {
     return text && *text ? textOf(text) : String(nullptr);
 }
 
-P<ICopyFileProgessListener> listenerOf(KIVO_COPY_PROGRESS_CALLBACK callback) {
+P<ICopyFileProgressListener> listenerOf(KIVO_COPY_PROGRESS_CALLBACK callback) {
     if (!callback)
         return nullptr;
     return CCopyFileProgressListenerCallback::create(callback);
@@ -48,7 +48,7 @@ KIVO_API void KIVO_CALL KIVO_ISYSTEM_CopyFile(const wchar_t* sourceUri, const wc
     guarded([&] {
         if (!sourceUri || !targetUri)
             return;
-        P<ICopyFileProgessListener> listener = listenerOf(progress);
+        P<ICopyFileProgressListener> listener = listenerOf(progress);
         hub()->CopyFile(parse(sourceUri).get(), parse(targetUri).get(), overwrite != 0, listener.get());
     });
 }
@@ -126,7 +126,7 @@ KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFileWithProgress(const wchar_t* sourceU
     guarded([&] {
         if (!sourceUri || !targetUri)
             return;
-        P<ICopyFileProgessListener> listener = listenerOf(progress);
+        P<ICopyFileProgressListener> listener = listenerOf(progress);
         hub()->MoveFileWithProgress(parse(sourceUri).get(), parse(targetUri).get(), overwrite != 0, listener.get());
     });
 }

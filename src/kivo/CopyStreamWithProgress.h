@@ -7,14 +7,14 @@
 
 namespace kivo {
 
-class ICopyFileProgessListener;
+class ICopyFileProgressListener;
 class IInStream;
 class IOutStream;
 
 // True when the input was copied to its end, false when the listener stopped
 // it; the bytes of the read it stopped at are not written. A buffer size of
 // 0 or less means 65536. Neither stream is flushed or closed.
-bool copyStreamWithProgress(IInStream& input, IOutStream& output, ICopyFileProgessListener* listener,
+bool copyStreamWithProgress(IInStream& input, IOutStream& output, ICopyFileProgressListener* listener,
                             int32_t bufferSize);
 
 } // namespace kivo

@@ -4,7 +4,7 @@
 
 namespace kivo {
 
-void IFileSystem::copyFile(const IURI*, const IURI*, bool, ICopyFileProgessListener*) {
+void IFileSystem::copyFile(const IURI*, const IURI*, bool, ICopyFileProgressListener*) {
     throw CMethodNotImplementedError(String("IFileSystem::copyFile"), this);
 }
 

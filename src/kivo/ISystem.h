@@ -27,7 +27,7 @@ namespace kivo {
 
 class CallbackList;
 class IAction;
-class ICopyFileProgessListener;
+class ICopyFileProgressListener;
 class IEnum;
 class IFileInformation;
 class IFileTimes;
@@ -83,11 +83,11 @@ public:
     // it. With overwrite an existing target is replaced, and kept when the
     // move fails.
     virtual void MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
-                                      ICopyFileProgessListener* listener) = 0;
+                                      ICopyFileProgressListener* listener) = 0;
     virtual void MoveFile(const IURI* source, const IURI* target, bool overwrite) = 0;
     virtual void MoveFolder(const IURI* source, const IURI* target, bool overwrite) = 0;
     virtual void CopyFile(const IURI* source, const IURI* target, bool overwrite,
-                          ICopyFileProgessListener* listener) = 0;
+                          ICopyFileProgressListener* listener) = 0;
     virtual void CopyFile(const IURI* source, const IURI* target, bool overwrite) = 0;
     // A "file" item as it is; any other item copied into the local folder
     // under its own name, made unique. Null when the item has no file

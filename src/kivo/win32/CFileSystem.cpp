@@ -1,12 +1,18 @@
 #include "kivo/win32/CFileSystem.h"
 
+#include "kivo/CConstArray.h"
 #include "kivo/CError.h"
 #include "kivo/CFileError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CInvalidVolumeIDError.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CURI.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/IConstEnum.h"
+#include "kivo/IFileSystemVolume.h"
+#include "kivo/IStreamFactory.h"
+#include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
 #include "kivo/IPathes.h"
@@ -106,7 +112,7 @@ String localized(const char* key, const char* defaultText) {
 
 // What a copy with progress hands its progress routine.
 struct CopyProgress {
-    ICopyFileProgessListener* listener;
+    ICopyFileProgressListener* listener;
     // Raised by the listener; it must not unwind through the system's copy.
     std::exception_ptr failure;
 };
@@ -144,12 +150,77 @@ bool CFileSystem::supportsURI(const IURI* uri) {
     return uri && (uri->hasScheme(String("file")) || uri->hasScheme(String("shellid")));
 }
 
+bool CFileSystem::isVolumeID(const String& id) {
+    return !id->isNull() && id->startsWith("osfs:");
+}
+
+P<IFileSystemVolume> CFileSystem::getVolumeFromURI(const IURI*) {
+    throw CMethodNotImplementedError(String("CFileSystem::getVolumeFromURI"), this);
+}
+
+P<IFileSystemVolume> CFileSystem::getVolume(const String& id) {
+    if (!isVolumeID(id))
+        throw CInvalidVolumeIDError(id);
+    throw CMethodNotImplementedError(String("CFileSystem::getVolume"), this);
+}
+
+P<IConstEnum> CFileSystem::getVolumeIDEnum(const String& scheme) {
+    if (!scheme->isNull() && !scheme->equals("file"))
+        return enumerateArray(createConstArray());
+    throw CMethodNotImplementedError(String("CFileSystem::getVolumeIDEnum"), this);
+}
+
+void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.add(listener);
+}
+
+void CFileSystem::addOwnedVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.addOwned(listener);
+}
+
+void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.remove(listener);
+}
+
+uint64_t CFileSystem::getAvailableSpaceInFolder(const IURI*) {
+    throw CMethodNotImplementedError(String("CFileSystem::getAvailableSpaceInFolder"), this);
+}
+
+P<IConstEnum> CFileSystem::createRootURIEnum() {
+    P<IConstArray> roots = createConstArray();
+    roots->add(P<IURI>(CURI::create(String("shellid:/"))).get());
+    return enumerateArray(roots);
+}
+
+P<IConstEnum> CFileSystem::createTraceFromRootEnum(const IURI*) {
+    throw CMethodNotImplementedError(String("CFileSystem::createTraceFromRootEnum"), this);
+}
+
 P<IFileObjectCursor> CFileSystem::createFolderContentsCursor(const IURI*, const String&) {
     throw CMethodNotImplementedError(String("CFileSystem::createFolderContentsCursor"), this);
 }
 
+P<IFileObjectCursor> CFileSystem::createVirtualFolderContentsCursor(const IURI*) {
+    throw CMethodNotImplementedError(String("CFileSystem::createVirtualFolderContentsCursor"), this);
+}
+
+bool CFileSystem::isVirtualURI(const IURI* uri) {
+    return !uri || !uri->hasScheme(String("file"));
+}
+
 P<IFileObject> CFileSystem::createFileObject(const IURI*) {
     throw CMethodNotImplementedError(String("CFileSystem::createFileObject"), this);
+}
+
+P<IURI> CFileSystem::getIconURI() {
+    throw CMethodNotImplementedError(String("CFileSystem::getIconURI"), this);
+}
+
+P<IStreamFactory> CFileSystem::createStreamFactory(const IURI*) {
+    return nullptr;
 }
 
 P<IFileInformation> CFileSystem::getFileInformation(const IURI* uri) {
@@ -157,12 +228,12 @@ P<IFileInformation> CFileSystem::getFileInformation(const IURI* uri) {
 }
 
 void CFileSystem::copyFile(const IURI* source, const IURI* target, bool overwrite,
-                           ICopyFileProgessListener* listener) {
+                           ICopyFileProgressListener* listener) {
     if (!isCopyableURI(source) || !isCopyableURI(target))
         throw CInvalidArgError(String(), String());
     if (!source->hasScheme(String("file")) || !target->hasScheme(String("file")))
         throw CMethodNotImplementedError(String("CFileSystem::copyFile"), this);
-    P<ICopyFileProgessListener> heldListener(listener);
+    P<ICopyFileProgressListener> heldListener(listener);
     String from = String::toWChar(m_pathes->uriToNativePath(source, false));
     String to = String::toWChar(m_pathes->uriToNativePath(target, false));
     if (from->isNull() || to->isNull())
@@ -192,9 +263,8 @@ DWORD CALLBACK CFileSystem::copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_I
     if (!progress || !progress->listener)
         return PROGRESS_CONTINUE;
     try {
-        P<ICopyFileProgessListener> listener(progress->listener);
-        bool goOn = listener->onProgress(static_cast<uint64_t>(totalDone.QuadPart),
-                                         static_cast<uint64_t>(totalSize.QuadPart));
+        P<ICopyFileProgressListener> listener(progress->listener);
+        bool goOn = listener->onProgress(totalDone.QuadPart, totalSize.QuadPart);
         return goOn ? PROGRESS_CONTINUE : PROGRESS_CANCEL;
     } catch (...) {
         // Cancelling makes the system remove the partial target; copyFile

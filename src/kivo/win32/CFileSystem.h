@@ -1,11 +1,16 @@
 // The Windows disk and shell-namespace file system: serves "file" and
-// "shellid" URIs. It copies, deletes and creates on the disk through native
-// paths of the global path converter.
+// "shellid" URIs, and names disk volumes "osfs:". It copies, deletes and
+// creates on the disk through native paths of the global path converter.
+// Volumes, folder cursors, item objects and root traces are not built yet:
+// those operations raise CMethodNotImplementedError.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/IFileSystem.h"
+#include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/P.h"
+#include "kivo/TFrailArray.h"
 
 #include <windows.h>
 
@@ -24,12 +29,34 @@ public:
 
     // "file" and "shellid" URIs.
     bool supportsURI(const IURI* uri) override;
+    // Ids that start with "osfs:", case and all.
+    bool isVolumeID(const String& id) override;
+    P<IFileSystemVolume> getVolumeFromURI(const IURI* uri) override;
+    // Any id but an "osfs:" one raises CInvalidVolumeIDError.
+    P<IFileSystemVolume> getVolume(const String& id) override;
+    // Disk volumes answer for the null string and "file" only; any other
+    // scheme gets an empty enumeration.
+    P<IConstEnum> getVolumeIDEnum(const String& scheme) override;
+    // The listeners are kept; no device is watched for them yet.
+    void addVolumeListener(IFileSystemVolumeListener* listener) override;
+    void addOwnedVolumeListener(IFileSystemVolumeListener* listener) override;
+    void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+    uint64_t getAvailableSpaceInFolder(const IURI* folder) override;
+    // The one root, the shell desktop "shellid:/".
+    P<IConstEnum> createRootURIEnum() override;
+    P<IConstEnum> createTraceFromRootEnum(const IURI* uri) override;
     P<IFileObjectCursor> createFolderContentsCursor(const IURI* folder, const String& pattern) override;
+    P<IFileObjectCursor> createVirtualFolderContentsCursor(const IURI* folder) override;
+    // Every URI whose scheme is not "file", one without a scheme too.
+    bool isVirtualURI(const IURI* uri) override;
     P<IFileObject> createFileObject(const IURI* uri) override;
+    P<IURI> getIconURI() override;
+    // Null: the stream manager's disk streams open "file" URIs.
+    P<IStreamFactory> createStreamFactory(const IURI* uri) override;
     P<IFileInformation> getFileInformation(const IURI* uri) override;
     // Between two "file" URIs only; a copy the listener stops leaves no target.
     void copyFile(const IURI* source, const IURI* target, bool overwrite,
-                  ICopyFileProgessListener* listener) override;
+                  ICopyFileProgressListener* listener) override;
     // "file" URIs and URIs without scheme; a read-only file is deleted too.
     bool deleteFile(const IURI* uri, bool toRecycleBin) override;
     bool deleteFolder(const IURI* uri, bool toRecycleBin) override;
@@ -48,6 +75,8 @@ private:
                                               DWORD streamNumber, DWORD reason, HANDLE source,
                                               HANDLE target, LPVOID context);
 
+    CMutexHolder m_mutex;
+    TFrailArray<IFileSystemVolumeListener> m_volumeListeners;
     P<IPathes> m_pathes;
     // The cancel flag of every copy with progress; set once, by the destructor.
     BOOL m_copyCancel;

@@ -24,7 +24,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CMersenneTwisterRandomNumberGenerator.h"
 #include "kivo/CURI.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObject.h"
 #include "kivo/IFileSystemManager.h"
@@ -510,25 +510,25 @@ P<IFileInformation> CSystem::getFileInformation(const IURI* uri) {
 }
 
 void CSystem::MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
-                                   ICopyFileProgessListener* listener) {
+                                   ICopyFileProgressListener* listener) {
     if (!isFileScheme(source) || !isFileScheme(target)) {
         getGlobalInstance<IFileSystemManager>()->moveFileWithProgress(source, target, overwrite, listener);
         return;
     }
-    P<ICopyFileProgessListener> keep(listener);
+    P<ICopyFileProgressListener> keep(listener);
     uint64_t total = getFileSize(source);
     String sourcePath = String::toWChar(uriToNativePath(source, false));
     String targetPath = String::toWChar(uriToNativePath(target, false));
     if (sourcePath->isNull() || targetPath->isNull())
         throw CInvalidArgError(String(), String());
     if (listener)
-        listener->onProgress(0, total);
+        listener->onProgress(0, static_cast<int64_t>(total));
     // Replacing in one step keeps the old target until the new one stands.
     DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(pathText(sourcePath), pathText(targetPath), flags))
         throw moveError("kivo.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.", source, target);
     if (listener)
-        listener->onProgress(total, total);
+        listener->onProgress(static_cast<int64_t>(total), static_cast<int64_t>(total));
 }
 
 void CSystem::MoveFile(const IURI* source, const IURI* target, bool overwrite) {
@@ -580,7 +580,7 @@ bool CSystem::replaceFolder(const String& sourcePath, const String& targetPath) 
     return true;
 }
 
-void CSystem::CopyFile(const IURI* source, const IURI* target, bool overwrite, ICopyFileProgessListener* listener) {
+void CSystem::CopyFile(const IURI* source, const IURI* target, bool overwrite, ICopyFileProgressListener* listener) {
     if (isFileScheme(source) && isFileScheme(target))
         m_fileSystem->copyFile(source, target, overwrite, listener);
     else

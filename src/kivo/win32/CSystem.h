@@ -70,11 +70,11 @@ public:
     uint64_t getFileSize(const IURI* uri) override;
     P<IFileInformation> getFileInformation(const IURI* uri) override;
     void MoveFileWithProgress(const IURI* source, const IURI* target, bool overwrite,
-                              ICopyFileProgessListener* listener) override;
+                              ICopyFileProgressListener* listener) override;
     void MoveFile(const IURI* source, const IURI* target, bool overwrite) override;
     void MoveFolder(const IURI* source, const IURI* target, bool overwrite) override;
     void CopyFile(const IURI* source, const IURI* target, bool overwrite,
-                  ICopyFileProgessListener* listener) override;
+                  ICopyFileProgressListener* listener) override;
     void CopyFile(const IURI* source, const IURI* target, bool overwrite) override;
     P<IURI> copyToLocalFolder(const IURI* localFolder, const IURI* item,
                               ILocalCopyProgressListener* listener) override;

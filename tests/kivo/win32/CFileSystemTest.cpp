@@ -7,10 +7,19 @@
 #include "kivo/CFileError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CInvalidVolumeIDError.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CURI.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/Cast.h"
+#include "kivo/ICopyFileProgressListener.h"
+#include "kivo/IConstEnum.h"
+#include "kivo/IFileInformation.h"
+#include "kivo/IFileObject.h"
+#include "kivo/IFileObjectCursor.h"
+#include "kivo/IFileSystemVolume.h"
+#include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/IPathes.h"
+#include "kivo/IStreamFactory.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
 #include "kivo/win32/CopyFileExFunction.h"
@@ -81,14 +90,14 @@ Raised raisedBy(const std::function<void()>& call) {
     return {L"", L"(nothing raised)"};
 }
 
-class CRecordingListener : public CObject, public virtual ICopyFileProgessListener {
+class CRecordingListener : public CObject, public virtual ICopyFileProgressListener {
 public:
     // Answers false at report number stopAt (0 is the first); throws at throwAt.
     int stopAt = -1;
     int throwAt = -1;
-    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    std::vector<std::pair<int64_t, int64_t>> reports;
 
-    bool onProgress(uint64_t bytesDone, uint64_t bytesTotal) override {
+    bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
         int number = static_cast<int>(reports.size());
         reports.emplace_back(bytesDone, bytesTotal);
         if (number == throwAt)
@@ -271,7 +280,7 @@ TEST_F(CFileSystemTest, ListenerHearsBytesDoneAndTotalAsTheCopyGoes) {
         std::wstring name = overwrite ? L"over.bin" : L"new.bin";
         P<CRecordingListener> listener = make<CRecordingListener>();
         fileSystem->copyFile(source, uriOf(folder.file(name)), overwrite, listener);
-        using Report = std::pair<uint64_t, uint64_t>;
+        using Report = std::pair<int64_t, int64_t>;
         EXPECT_EQ(listener->reports, (std::vector<Report>{{0, 10}, {4, 10}, {8, 10}, {10, 10}}));
         EXPECT_EQ(ScratchFolder::read(folder.file(name)), kTenBytes);
         // A decrypted target is allowed; only overwrite drops fail-if-exists.
@@ -524,6 +533,108 @@ TEST_F(CFileSystemTest, DriveRootIsFoundButNeverCreated) {
     EXPECT_FALSE(fileSystem->createFolder(parsed(std::wstring(L"file:///") + missing + L":/"), false));
     EXPECT_FALSE(fileSystem->createFolder(parsed(std::wstring(L"file:///") + missing + L":"), true));
     EXPECT_TRUE(fileSystem->createFolder(parsed(L"file:///C:/"), false));
+}
+
+// --- URIs, roots, volumes and listeners
+
+TEST_F(CFileSystemTest, EveryURIButAFileURIIsVirtual) {
+    struct Case {
+        const wchar_t* uri;
+        bool isVirtual;
+    } cases[] = {
+        {L"file:///C:/a.txt", false}, {L"FILE:///C:/dir/", false}, {L"file://server/share/", false},
+        {L"shellid:/", true},         {L"wpd:///DCIM/a.jpg", true}, {L"folder/a.txt", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileSystem->isVirtualURI(parsed(c.uri)), c.isVirtual) << c.uri;
+    EXPECT_TRUE(fileSystem->isVirtualURI(nullptr));
+}
+
+TEST_F(CFileSystemTest, TheOneRootIsTheShellDesktop) {
+    P<IConstEnum> roots = fileSystem->createRootURIEnum();
+    ASSERT_TRUE(roots->hasMore());
+    const IURI* root = cast<IURI>(roots->next().get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(textOf(root), L"shellid:/");
+    EXPECT_TRUE(fileSystem->supportsURI(root));
+    EXPECT_FALSE(roots->hasMore());
+}
+
+TEST_F(CFileSystemTest, VolumeIdsAreThoseThatStartWithTheDiskPrefix) {
+    struct Case {
+        String id;
+        bool isVolumeID;
+    } cases[] = {
+        {String("osfs:"), true},        {String("osfs:\\\\?\\Volume{1}\\"), true},
+        {String("OSFS:C:\\"), false}, {String("wmdfs:player"), false},
+        {String(""), false},            {String(nullptr), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileSystem->isVolumeID(c.id), c.isVolumeID) << (c.id->isNull() ? L"(null)" : wideText(c.id));
+    EXPECT_THROW(fileSystem->getVolume(String("wmdfs:player")), CInvalidVolumeIDError);
+    EXPECT_THROW(fileSystem->getVolume(String(nullptr)), CInvalidVolumeIDError);
+
+    // Disk volumes answer for "file" and the null string alone.
+    for (const char* scheme : {"FILE", "shellid", "wmd", ""})
+        EXPECT_FALSE(fileSystem->getVolumeIDEnum(String(scheme))->hasMore()) << scheme;
+}
+
+TEST_F(CFileSystemTest, StreamsAreTheStreamManagersOwn) {
+    EXPECT_EQ(fileSystem->createStreamFactory(nullptr).get(), nullptr);
+    EXPECT_EQ(fileSystem->createStreamFactory(uriOf(folder.file(L"a.txt"))).get(), nullptr);
+}
+
+TEST_F(CFileSystemTest, WhatNeedsVolumesItemsOrListingsIsNotBuiltYet) {
+    P<IURI> file = uriOf(folder.write(L"a.txt", kTenBytes));
+    P<IURI> here = folderUriOf(folder.path());
+    struct Case {
+        const wchar_t* operation;
+        std::function<void()> call;
+    } cases[] = {
+        {L"getVolumeFromURI", [&] { fileSystem->getVolumeFromURI(file); }},
+        {L"getVolume", [&] { fileSystem->getVolume(String("osfs:C:\\")); }},
+        {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String(nullptr)); }},
+        {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String("file")); }},
+        {L"getAvailableSpaceInFolder", [&] { fileSystem->getAvailableSpaceInFolder(here); }},
+        {L"createTraceFromRootEnum", [&] { fileSystem->createTraceFromRootEnum(file); }},
+        {L"createFolderContentsCursor", [&] { fileSystem->createFolderContentsCursor(here, String(nullptr)); }},
+        {L"createVirtualFolderContentsCursor", [&] { fileSystem->createVirtualFolderContentsCursor(here); }},
+        {L"createFileObject", [&] { fileSystem->createFileObject(file); }},
+        {L"getIconURI", [&] { fileSystem->getIconURI(); }},
+    };
+    for (const Case& c : cases) {
+        Raised raised = raisedBy(c.call);
+        EXPECT_NE(raised.message.find(std::wstring(L"CFileSystem::") + c.operation), std::wstring::npos)
+            << raised.message;
+        EXPECT_THROW(c.call(), CMethodNotImplementedError) << c.operation;
+    }
+}
+
+TEST_F(CFileSystemTest, OwnedVolumeListenersLiveUntilRemoved) {
+    struct Listener : CObject, virtual IFileSystemVolumeListener {
+        explicit Listener(bool& destroyed) : destroyed(destroyed) {}
+        ~Listener() override { destroyed = true; }
+        void onVolumeAdded(IFileSystem*, const IURI*) override {}
+        void onVolumeRemoved(IFileSystem*, const IURI*) override {}
+        bool& destroyed;
+    };
+    bool frailGone = false;
+    bool ownedGone = false;
+    P<Listener> frail = make<Listener>(frailGone);
+    P<Listener> owned = make<Listener>(ownedGone);
+    IFileSystemVolumeListener* ownedPointer = owned.get();
+    fileSystem->addVolumeListener(frail);
+    fileSystem->addOwnedVolumeListener(owned);
+    owned = nullptr;
+    EXPECT_FALSE(ownedGone);
+
+    fileSystem->removeVolumeListener(ownedPointer);
+    EXPECT_TRUE(ownedGone);
+    // Removing what is not there changes nothing.
+    fileSystem->removeVolumeListener(frail);
+    fileSystem->removeVolumeListener(frail);
+    frail = nullptr;
+    EXPECT_TRUE(frailGone);
 }
 
 // --- messages

@@ -6,7 +6,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CURI.h"
 #include "kivo/Cast.h"
-#include "kivo/ICopyFileProgessListener.h"
+#include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IFileSystemManager.h"
 #include "kivo/ILocalCopyProgressListener.h"
 #include "kivo/IStreamManager.h"
@@ -60,9 +60,9 @@ protected:
     P<ISystem> hub;
 };
 
-struct RecordingProgress : CObject, virtual ICopyFileProgessListener {
-    std::vector<std::pair<uint64_t, uint64_t>> reports;
-    bool onProgress(uint64_t done, uint64_t total) override {
+struct RecordingProgress : CObject, virtual ICopyFileProgressListener {
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    bool onProgress(int64_t done, int64_t total) override {
         reports.emplace_back(done, total);
         return true;
     }
@@ -125,7 +125,7 @@ TEST_F(CSystemFilesTest, MoveReportsTheSizeBeforeAndAfterAndReplacesOnlyWhenAske
 
     progress->reports.clear();
     hub->MoveFileWithProgress(uriOf(source), uriOf(target), true, progress);
-    EXPECT_EQ(progress->reports, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 3}, {3, 3}}));
+    EXPECT_EQ(progress->reports, (std::vector<std::pair<int64_t, int64_t>>{{0, 3}, {3, 3}}));
     EXPECT_FALSE(ScratchFolder::exists(source));
     EXPECT_EQ(ScratchFolder::read(target), (std::vector<uint8_t>{1, 2, 3}));
 
@@ -209,10 +209,10 @@ TEST_F(CSystemFilesTest, CopiesGoToTheDiskOrThroughStreamsFromOtherFileSystems) 
     P<RecordingProgress> progress = make<RecordingProgress>();
     hub->CopyFile(parse(L"wpd:///DCIM/a.jpg"), uriOf(fromDevice), false, progress);
     EXPECT_EQ(ScratchFolder::read(fromDevice).size(), 100000u);
-    EXPECT_EQ(progress->reports.back(), (std::pair<uint64_t, uint64_t>{100000, 100000}));
+    EXPECT_EQ(progress->reports.back(), (std::pair<int64_t, int64_t>{100000, 100000}));
 
-    struct Stopping : CObject, virtual ICopyFileProgessListener {
-        bool onProgress(uint64_t, uint64_t) override { return false; }
+    struct Stopping : CObject, virtual ICopyFileProgressListener {
+        bool onProgress(int64_t, int64_t) override { return false; }
     };
     std::wstring stopped = folder.file(L"stopped.jpg");
     hub->CopyFile(parse(L"wpd:///DCIM/a.jpg"), uriOf(stopped), false, make<Stopping>());

@@ -1,8 +1,13 @@
 #include "kivo/imaging/win32/CImaging.h"
 
+#include "kivo/CConstArray.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
+#include "kivo/IConstEnum.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
+#include "kivo/IFileSystemVolume.h"
+#include "kivo/IStreamFactory.h"
 #include "kivo/IURI.h"
 
 namespace kivo {
@@ -11,10 +16,70 @@ namespace win32 {
 
 CImaging::CImaging() {}
 
-// The device is not reached from here: its URIs are recognised, and
-// every operation on them raises CMethodNotImplementedError.
+// No device is reached from here: its URIs are recognised, the lists of
+// volumes and roots are empty, listeners are kept but never told, and every
+// operation on an item raises CMethodNotImplementedError.
 bool CImaging::supportsURI(const IURI* uri) {
     return uri && uri->hasScheme(String("wpd"));
+}
+
+bool CImaging::isVolumeID(const String&) {
+    return false;
+}
+
+P<IFileSystemVolume> CImaging::getVolumeFromURI(const IURI*) {
+    throw CMethodNotImplementedError(String("CImaging::getVolumeFromURI"), this);
+}
+
+P<IFileSystemVolume> CImaging::getVolume(const String&) {
+    throw CMethodNotImplementedError(String("CImaging::getVolume"), this);
+}
+
+P<IConstEnum> CImaging::getVolumeIDEnum(const String&) {
+    return enumerateArray(createConstArray());
+}
+
+void CImaging::addVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.add(listener);
+}
+
+void CImaging::addOwnedVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.addOwned(listener);
+}
+
+void CImaging::removeVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.remove(listener);
+}
+
+uint64_t CImaging::getAvailableSpaceInFolder(const IURI*) {
+    throw CMethodNotImplementedError(String("CImaging::getAvailableSpaceInFolder"), this);
+}
+
+P<IConstEnum> CImaging::createRootURIEnum() {
+    return enumerateArray(createConstArray());
+}
+
+P<IConstEnum> CImaging::createTraceFromRootEnum(const IURI*) {
+    return nullptr;
+}
+
+P<IFileObjectCursor> CImaging::createVirtualFolderContentsCursor(const IURI* folder) {
+    return createFolderContentsCursor(folder, String(nullptr));
+}
+
+bool CImaging::isVirtualURI(const IURI*) {
+    return false;
+}
+
+P<IURI> CImaging::getIconURI() {
+    throw CMethodNotImplementedError(String("CImaging::getIconURI"), this);
+}
+
+P<IStreamFactory> CImaging::createStreamFactory(const IURI*) {
+    throw CMethodNotImplementedError(String("CImaging::createStreamFactory"), this);
 }
 
 P<IFileObjectCursor> CImaging::createFolderContentsCursor(const IURI*, const String&) {

@@ -1,8 +1,13 @@
 #include "kivo/filesystem/wmd/win32/CWMDFileSystem.h"
 
+#include "kivo/CConstArray.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
+#include "kivo/IConstEnum.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
+#include "kivo/IFileSystemVolume.h"
+#include "kivo/IStreamFactory.h"
 #include "kivo/IURI.h"
 
 namespace kivo {
@@ -12,10 +17,70 @@ namespace win32 {
 
 CWMDFileSystem::CWMDFileSystem() {}
 
-// The device is not reached from here: its URIs are recognised, and
-// every operation on them raises CMethodNotImplementedError.
+// No device is reached from here: its URIs are recognised, the lists of
+// volumes and roots are empty, listeners are kept but never told, and every
+// operation on an item raises CMethodNotImplementedError.
 bool CWMDFileSystem::supportsURI(const IURI* uri) {
     return uri && uri->hasScheme(String("wmd"));
+}
+
+bool CWMDFileSystem::isVolumeID(const String& id) {
+    return !id->isNull() && id->startsWith("wmdfs:");
+}
+
+P<IFileSystemVolume> CWMDFileSystem::getVolumeFromURI(const IURI*) {
+    throw CMethodNotImplementedError(String("CWMDFileSystem::getVolumeFromURI"), this);
+}
+
+P<IFileSystemVolume> CWMDFileSystem::getVolume(const String&) {
+    throw CMethodNotImplementedError(String("CWMDFileSystem::getVolume"), this);
+}
+
+P<IConstEnum> CWMDFileSystem::getVolumeIDEnum(const String&) {
+    return enumerateArray(createConstArray());
+}
+
+void CWMDFileSystem::addVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.add(listener);
+}
+
+void CWMDFileSystem::addOwnedVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.addOwned(listener);
+}
+
+void CWMDFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
+    CLock lock(m_mutex);
+    m_volumeListeners.remove(listener);
+}
+
+uint64_t CWMDFileSystem::getAvailableSpaceInFolder(const IURI*) {
+    throw CMethodNotImplementedError(String("CWMDFileSystem::getAvailableSpaceInFolder"), this);
+}
+
+P<IConstEnum> CWMDFileSystem::createRootURIEnum() {
+    return enumerateArray(createConstArray());
+}
+
+P<IConstEnum> CWMDFileSystem::createTraceFromRootEnum(const IURI*) {
+    return nullptr;
+}
+
+P<IFileObjectCursor> CWMDFileSystem::createVirtualFolderContentsCursor(const IURI* folder) {
+    return createFolderContentsCursor(folder, String(nullptr));
+}
+
+bool CWMDFileSystem::isVirtualURI(const IURI*) {
+    return false;
+}
+
+P<IURI> CWMDFileSystem::getIconURI() {
+    throw CMethodNotImplementedError(String("CWMDFileSystem::getIconURI"), this);
+}
+
+P<IStreamFactory> CWMDFileSystem::createStreamFactory(const IURI*) {
+    throw CMethodNotImplementedError(String("CWMDFileSystem::createStreamFactory"), this);
 }
 
 P<IFileObjectCursor> CWMDFileSystem::createFolderContentsCursor(const IURI*, const String&) {

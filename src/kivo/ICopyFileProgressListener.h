@@ -8,9 +8,9 @@
 
 namespace kivo {
 
-class ICopyFileProgessListener : public virtual IBase {
+class ICopyFileProgressListener : public virtual IBase {
 public:
-    virtual bool onProgress(uint64_t bytesDone, uint64_t bytesTotal) = 0;
+    virtual bool onProgress(int64_t bytesDone, int64_t bytesTotal) = 0;
 };
 
 } // namespace kivo
