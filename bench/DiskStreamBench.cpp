@@ -2,6 +2,7 @@
 // through two streams against CopyFileW, and whole-file reads in small and
 // large pieces against ReadFile with the same piece size.
 #include "Bench.h"
+#include "CopyFiles.h"
 
 #include "kivo/IInStream.h"
 #include "kivo/IOutStream.h"
@@ -18,39 +19,13 @@
 
 namespace {
 
-constexpr DWORD kFileSize = 64 * 1024 * 1024;
-
-// The source file, written once, and the copy target beside it.
-struct Files {
-    std::wstring source;
-    std::wstring target;
-    Files() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        source = std::wstring(temp) + L"kivo-bench-64mb.bin";
-        target = std::wstring(temp) + L"kivo-bench-64mb-copy.bin";
-        HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        std::vector<char> chunk(1024 * 1024);
-        for (size_t i = 0; i < chunk.size(); ++i)
-            chunk[i] = static_cast<char>(i * 31);
-        DWORD written = 0;
-        for (DWORD done = 0; done < kFileSize; done += written)
-            WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
-        CloseHandle(file);
-    }
-    ~Files() {
-        DeleteFileW(source.c_str());
-        DeleteFileW(target.c_str());
-    }
-};
-
-const Files& files() {
-    static Files instance;
+const bench::CopyFiles& files() {
+    static bench::CopyFiles instance(L"kivo-bench-64mb");
     return instance;
 }
 
 kivo::P<kivo::IURI> uriOf(const std::wstring& path) {
-    return kivo::toUri(kivo::String(path.c_str()));
+    return bench::CopyFiles::uriOf(path);
 }
 
 void readWithStream(int32_t pieceSize) {
