@@ -103,9 +103,12 @@ void CFileSystemManager::forEachFileSystem(Order order, Visit&& visit) const {
     });
 }
 
+P<IFileSystem> CFileSystemManager::findServing(const IURI* uri, Order order) const {
+    return firstAnswering(order, [uri](IFileSystem& candidate) { return candidate.supportsURI(uri); });
+}
+
 P<IFileSystem> CFileSystemManager::requireServing(const IURI* uri, Order order) const {
-    P<IFileSystem> fileSystem =
-        firstAnswering(order, [uri](IFileSystem& candidate) { return candidate.supportsURI(uri); });
+    P<IFileSystem> fileSystem = findServing(uri, order);
     if (!fileSystem)
         throw CURITypeNotSupportedError(uri);
     return fileSystem;
@@ -113,8 +116,7 @@ P<IFileSystem> CFileSystemManager::requireServing(const IURI* uri, Order order) 
 
 bool CFileSystemManager::supportsURI(const IURI* uri) {
     CLock lock(m_mutex);
-    return firstAnswering(Order::LastFirst, [uri](IFileSystem& fileSystem) { return fileSystem.supportsURI(uri); }) !=
-           nullptr;
+    return findServing(uri, Order::LastFirst) != nullptr;
 }
 
 bool CFileSystemManager::isVolumeID(const String& id) {
@@ -240,8 +242,7 @@ void CFileSystemManager::copyFile(const IURI* source, const IURI* target, bool o
     bool completed;
     {
         CLock lock(m_mutex);
-        P<IFileSystem> fileSystem = firstAnswering(
-            Order::LastFirst, [target](IFileSystem& candidate) { return candidate.supportsURI(target); });
+        P<IFileSystem> fileSystem = findServing(target, Order::LastFirst);
         if (fileSystem) {
             try {
                 fileSystem->copyFile(source, target, overwrite, listener);
@@ -279,22 +280,19 @@ void CFileSystemManager::copyFile(const IURI* source, const IURI* target, bool o
 
 bool CFileSystemManager::deleteFile(const IURI* uri, bool toRecycleBin) {
     CLock lock(m_mutex);
-    P<IFileSystem> fileSystem =
-        firstAnswering(Order::FirstFirst, [uri](IFileSystem& candidate) { return candidate.supportsURI(uri); });
+    P<IFileSystem> fileSystem = findServing(uri, Order::FirstFirst);
     return fileSystem && fileSystem->deleteFile(uri, toRecycleBin);
 }
 
 bool CFileSystemManager::deleteFolder(const IURI* uri, bool toRecycleBin) {
     CLock lock(m_mutex);
-    P<IFileSystem> fileSystem =
-        firstAnswering(Order::FirstFirst, [uri](IFileSystem& candidate) { return candidate.supportsURI(uri); });
+    P<IFileSystem> fileSystem = findServing(uri, Order::FirstFirst);
     return fileSystem && fileSystem->deleteFolder(uri, toRecycleBin);
 }
 
 bool CFileSystemManager::deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) {
     CLock lock(m_mutex);
-    P<IFileSystem> fileSystem =
-        firstAnswering(Order::FirstFirst, [uri](IFileSystem& candidate) { return candidate.supportsURI(uri); });
+    P<IFileSystem> fileSystem = findServing(uri, Order::FirstFirst);
     return fileSystem && fileSystem->deleteNonEmptyFolder(uri, toRecycleBin);
 }
 

@@ -95,7 +95,9 @@ private:
     // the caller holds the mutex.
     template <class Ask>
     P<IFileSystem> firstAnswering(Order order, Ask&& ask) const;
-    // The file system that serves uri; none raises CURITypeNotSupportedError.
+    // The first file system in order that serves uri, or null.
+    P<IFileSystem> findServing(const IURI* uri, Order order) const;
+    // The same; none raises CURITypeNotSupportedError.
     P<IFileSystem> requireServing(const IURI* uri, Order order) const;
     // Every file system in order; the caller holds the mutex.
     template <class Visit>
