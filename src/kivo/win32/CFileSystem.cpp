@@ -21,7 +21,9 @@
 #include "kivo/IURI.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CFileInformation.h"
+#include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/CopyFileExFunction.h"
+#include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
 
@@ -447,6 +449,35 @@ bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
             return true;
     }
     throwCreateFolderError(folderText, code);
+}
+
+// Placeholders until the shell folders are built.
+P<IURI> CFileSystem::toFileURI(IURI*) {
+    throw CMethodNotImplementedError(String("CFileSystem::toFileURI"), nullptr);
+}
+
+String CFileSystem::itemIDListToPath(CItemIDList*, bool) {
+    throw CMethodNotImplementedError(String("CFileSystem::itemIDListToPath"), nullptr);
+}
+
+P<IURI> CFileSystem::itemIDListToFileURI(CItemIDList*, bool) {
+    throw CMethodNotImplementedError(String("CFileSystem::itemIDListToFileURI"), nullptr);
+}
+
+P<CItemIDList> CFileSystem::getSpecialFolderIDList(int32_t) {
+    return nullptr;
+}
+
+P<IURI> CFileSystem::getSpecialFolderShellIdURI(int32_t csidl) {
+    return win32::getSpecialFolderShellIdURI(csidl);
+}
+
+P<CItemIDList> CFileSystem::itemIDListFromPath(const String&) {
+    throw CMethodNotImplementedError(String("CFileSystem::itemIDListFromPath"), nullptr);
+}
+
+P<IURI> CFileSystem::getShellIconURI(IURI*, bool) {
+    return nullptr;
 }
 
 } // namespace win32

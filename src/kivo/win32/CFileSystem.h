@@ -14,11 +14,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace kivo {
 
 class IPathes;
 
 namespace win32 {
+
+class CItemIDList;
 
 class CFileSystem : public CObject, public virtual IFileSystem {
 public:
@@ -26,6 +30,24 @@ public:
     // Stops every copy with progress that still runs.
     ~CFileSystem() override;
     static P<CFileSystem> create();
+
+    // The "file" URI of a "file" or "shellid" URI; the shell root gives the
+    // desktop folder. Other schemes raise CURITypeNotSupportedError, a shell
+    // item without a path CError.
+    static P<IURI> toFileURI(IURI* uri);
+    // The native path of list; a folder's ends with a separator. Raises
+    // CError "The ITEMIDLIST does not refer to a path." for a virtual item.
+    static String itemIDListToPath(CItemIDList* list, bool folder);
+    static P<IURI> itemIDListToFileURI(CItemIDList* list, bool folder);
+    // Null when the shell cannot locate the folder; never raises.
+    static P<CItemIDList> getSpecialFolderIDList(int32_t csidl);
+    // The folder's "shellid" URI; CSIDL_DESKTOP gives "shellid:/".
+    static P<IURI> getSpecialFolderShellIdURI(int32_t csidl);
+    // The item-id list the shell parses from a native path.
+    static P<CItemIDList> itemIDListFromPath(const String& nativePath);
+    // The shell's icon of a disk item (of its open state when open is set);
+    // null when the shell has none. Never raises.
+    static P<IURI> getShellIconURI(IURI* uri, bool open);
 
     // "file" and "shellid" URIs.
     bool supportsURI(const IURI* uri) override;

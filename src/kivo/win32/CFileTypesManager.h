@@ -10,6 +10,10 @@ namespace win32 {
 class CFileTypesManager : public CObject, public virtual IFileTypesManager {
 public:
     CFileTypesManager();
+
+    bool enumerateFileTypes(IFileTypeVisitor* visitor, void* context) override;
+    P<IFileType> getFileTypeFromExtension(const String& extension) override;
+    P<IFileType> getFileTypeFromURI(IURI* uri) override;
 };
 
 } // namespace win32
