@@ -1,19 +1,16 @@
-// The Windows file system with the disk items and folder listings it does not
-// make yet, read here straight from the directory entries, so that the
-// manager's existence tests, folder walks and moves run against the real
-// disk. It notes the copies and deletes it is asked, with their flags, and
-// then makes them as the Windows file system does.
+// The Windows file system with its disk file objects and folder cursors
+// wired in, which it does not hand out yet, so that the manager's existence
+// tests, folder walks and moves run against the real disk. It notes the
+// copies and deletes it is asked, with their flags, and then makes them as
+// the Windows file system does.
 #pragma once
 
-#include "kivo/CFileNotFoundError.h"
 #include "kivo/IURI.h"
-#include "kivo/NativePath.h"
 #include "kivo/win32/CFileSystem.h"
+#include "kivo/win32/CFileSystemFileObject.h"
+#include "kivo/win32/CFileSystemFolderCursor.h"
 
-#include "kivo/CFakeFileSystem.h"
 #include "kivo/TestText.h"
-
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -25,39 +22,11 @@ public:
     std::vector<std::wstring> calls;
 
     kivo::P<kivo::IFileObject> createFileObject(const kivo::IURI* uri) override {
-        std::wstring path = kivo::test::wideText(kivo::toNativePath(uri, false));
-        while (path.size() > 3 && path.back() == L'\\')
-            path.pop_back();
-        WIN32_FILE_ATTRIBUTE_DATA entry;
-        if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry))
-            throw kivo::CFileNotFoundError(uri);
-        bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-        return kivo::make<CFakeFileObject>(uri, kivo::test::wideText(uri->getItemname()), size, folder);
+        return kivo::win32::CFileSystemFileObject::create(uri);
     }
-
-    // Every item of the folder; folders in folder form.
     kivo::P<kivo::IFileObjectCursor> createFolderContentsCursor(const kivo::IURI* folder,
-                                                                const kivo::String&) override {
-        std::wstring path = kivo::test::wideText(kivo::toNativePath(folder, false));
-        if (path.empty() || path.back() != L'\\')
-            path += L'\\';
-        std::vector<kivo::P<kivo::IFileObject>> items;
-        WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW((path + L"*").c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = entry.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                kivo::P<kivo::IURI> uri =
-                    kivo::toUri(kivo::String::fromWChar((path + name + (isFolder ? L"\\" : L"")).c_str()));
-                items.push_back(kivo::make<CFakeFileObject>(uri, name, entry.nFileSizeLow, isFolder));
-            } while (FindNextFileW(search, &entry));
-            FindClose(search);
-        }
-        return kivo::make<CFakeFolderCursor>(std::move(items));
+                                                                const kivo::String& pattern) override {
+        return kivo::win32::CFileSystemFolderCursor::create(folder, pattern);
     }
 
     void copyFile(const kivo::IURI* source, const kivo::IURI* target, bool overwrite,
