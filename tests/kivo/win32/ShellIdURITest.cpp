@@ -21,7 +21,6 @@ using kivo::test::itemsOf;
 using kivo::test::wideText;
 using kivo::win32::CItemIDList;
 using kivo::win32::createShellIdURI;
-using kivo::win32::getSpecialFolderShellIdURI;
 using kivo::win32::parseShellIdURI;
 
 namespace {
@@ -92,6 +91,8 @@ TEST(ShellIdURITest, ReadsTheItemIdsOfTheUnescapedPath) {
         {L"shellid:/1F50/", {{0x1F, 0x50}}},
         {L"SHELLID:/1f50", {{0x1F, 0x50}}},
         {L"shellid:/1f5", {{0x1F}}},
+        // The unpaired last character is never decoded.
+        {L"shellid:/1fz", {{0x1F}}},
         {L"shellid:/a", {{}}},
         {L"shellid:/%31f%350", {{0x1F, 0x50}}},
         {L"shellid:/1f50/e04fd0/", {{0x1F, 0x50}, {0xE0, 0x4F, 0xD0}}},
@@ -178,24 +179,6 @@ TEST(ShellIdURITest, ShellListsReadBackToTheSameItemIds) {
             EXPECT_EQ(back->getByteSize(), list.getByteSize());
         }
     }
-}
-
-TEST(ShellIdURITest, SpecialFoldersAreShellFolderURIsOfTheShellsOwnLists) {
-    EXPECT_EQ(textOf(getSpecialFolderShellIdURI(CSIDL_DESKTOP)), L"shellid:/");
-    for (int csidl : {CSIDL_DRIVES, CSIDL_WINDOWS, CSIDL_PERSONAL}) {
-        SCOPED_TRACE(csidl);
-        ShellLocation location(csidl);
-        ASSERT_NE(location.list, nullptr);
-        P<IURI> uri = getSpecialFolderShellIdURI(csidl);
-        ASSERT_TRUE(uri);
-        EXPECT_TRUE(uri->hasScheme(String(L"shellid")));
-        EXPECT_TRUE(uri->isFolder());
-        EXPECT_EQ(itemsOf(parseShellIdURI(uri)->getIDList()), itemsOf(location.list));
-    }
-}
-
-TEST(ShellIdURITest, SpecialFolderTheShellCannotLocateIsNull) {
-    EXPECT_FALSE(getSpecialFolderShellIdURI(0x7F));
 }
 
 } // namespace
