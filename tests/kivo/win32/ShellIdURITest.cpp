@@ -4,6 +4,7 @@
 #include "kivo/CURI.h"
 #include "kivo/CURIFormatError.h"
 #include "kivo/CURITypeNotSupportedError.h"
+#include "kivo/StdWString.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/ItemIDBytes.h"
@@ -26,7 +27,7 @@ using kivo::win32::parseShellIdURI;
 namespace {
 
 P<IURI> parsed(const std::wstring& text) {
-    return P<IURI>(CURI::create(String(text.c_str())));
+    return P<IURI>(CURI::create(stringOf(text)));
 }
 
 std::wstring textOf(const P<IURI>& uri) {
