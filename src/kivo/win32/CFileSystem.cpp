@@ -9,6 +9,7 @@
 #include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CURI.h"
+#include "kivo/CURITypeNotSupportedError.h"
 #include "kivo/IConstEnum.h"
 #include "kivo/IFileSystemVolume.h"
 #include "kivo/IStreamFactory.h"
@@ -19,9 +20,12 @@
 #include "kivo/ISystem.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
+#include "kivo/NativePath.h"
 #include "kivo/StdWString.h"
+#include "kivo/win32/CDesktopFileObject.h"
 #include "kivo/win32/CFileInformation.h"
 #include "kivo/win32/CItemIDList.h"
+#include "kivo/win32/CShellFolder.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/OsUtilities.h"
@@ -451,33 +455,69 @@ bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
     throwCreateFolderError(folderText, code);
 }
 
-// Placeholders until the shell folders are built.
-P<IURI> CFileSystem::toFileURI(IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::toFileURI"), nullptr);
+P<IURI> CFileSystem::toFileURI(IURI* uri) {
+    if (uri && uri->hasScheme(String("shellid"))) {
+        P<CItemIDList> list = parseShellIdURI(uri);
+        if (list->isNull() || list->isEmpty())
+            return itemIDListToFileURI(getSpecialFolderIDList(CSIDL_DESKTOP).get(), true);
+        return itemIDListToFileURI(list.get(), uri->isFolder());
+    }
+    if (uri && uri->hasScheme(String("file")))
+        return P<IURI>(uri);
+    throw CURITypeNotSupportedError(nullptr);
 }
 
-String CFileSystem::itemIDListToPath(CItemIDList*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::itemIDListToPath"), nullptr);
+String CFileSystem::itemIDListToPath(CItemIDList* list, bool folder) {
+    // The null state names the shell root as the empty list does.
+    static const USHORT emptyList = 0;
+    LPCITEMIDLIST items = list && !list->isNull() ? list->getIDList() : reinterpret_cast<LPCITEMIDLIST>(&emptyList);
+    wchar_t buffer[520] = {};
+    if (!SHGetPathFromIDListW(items, buffer))
+        throw CError(String("The ITEMIDLIST does not refer to a path."));
+    std::wstring path(buffer);
+    if (folder && !isSeparator(path.empty() ? L'\0' : path.back()))
+        path += L'\\';
+    return stringOf(path);
 }
 
-P<IURI> CFileSystem::itemIDListToFileURI(CItemIDList*, bool) {
-    throw CMethodNotImplementedError(String("CFileSystem::itemIDListToFileURI"), nullptr);
+P<IURI> CFileSystem::itemIDListToFileURI(CItemIDList* list, bool folder) {
+    return getGlobalInstance<ISystem>()->nativePathToUri(itemIDListToPath(list, folder));
 }
 
-P<CItemIDList> CFileSystem::getSpecialFolderIDList(int32_t) {
-    return nullptr;
+P<CItemIDList> CFileSystem::getSpecialFolderIDList(int32_t csidl) {
+    LPITEMIDLIST location = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &location)) || !location)
+        return nullptr;
+    return CItemIDList::create(location, false);
 }
 
 P<IURI> CFileSystem::getSpecialFolderShellIdURI(int32_t csidl) {
-    return win32::getSpecialFolderShellIdURI(csidl);
+    // A folder the shell cannot locate is no URI at all, not the shell root.
+    P<CItemIDList> list = getSpecialFolderIDList(csidl);
+    return list ? createShellIdURI(list.get(), true) : nullptr;
 }
 
-P<CItemIDList> CFileSystem::itemIDListFromPath(const String&) {
-    throw CMethodNotImplementedError(String("CFileSystem::itemIDListFromPath"), nullptr);
+P<CItemIDList> CFileSystem::itemIDListFromPath(const String& nativePath) {
+    return CShellFolder::create(CItemIDList())->parseDisplayName(nullptr, nativePath);
 }
 
-P<IURI> CFileSystem::getShellIconURI(IURI*, bool) {
-    return nullptr;
+P<IURI> CFileSystem::getShellIconURI(IURI* uri, bool open) {
+    if (!uri)
+        return nullptr;
+    try {
+        P<CItemIDList> list = itemIDListFromPath(toNativePath(uri, false));
+        if (!list->removeLastItemID())
+            return CDesktopFileObject::create()->getIconURI(open);
+        P<CShellFolder> parent = CShellFolder::create(*list);
+        std::wstring name = wideOf(uri->getItemname());
+        // A drive parses as "X:\" in the computer folder.
+        if (name.size() == 2 && name.find(L':') != std::wstring::npos)
+            name += L'\\';
+        P<CItemIDList> child = parent->parseDisplayName(nullptr, stringOf(name));
+        return parent->getIconURI(*child, open);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 } // namespace win32

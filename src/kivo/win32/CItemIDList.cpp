@@ -86,17 +86,62 @@ bool CItemIDList::isNull() const {
 }
 
 void CItemIDList::append(const SHITEMID* item) {
+    appendBytes(item, item->cb);
+}
+
+void CItemIDList::append(const CItemIDList& other) {
+    uint32_t added = other.getContentSize();
+    if (added > 0)
+        appendBytes(other.m_list, added);
+}
+
+void CItemIDList::appendBytes(const void* items, uint32_t count) {
+    // The old list stays until the new one is complete: items may lie in it.
     uint32_t size = getContentSize();
-    LPITEMIDLIST longer = static_cast<LPITEMIDLIST>(CoTaskMemAlloc(size + item->cb + 2));
+    uint8_t* longer = static_cast<uint8_t*>(CoTaskMemAlloc(size + count + 2));
     if (!longer)
         throwAllocationFailed();
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(longer);
     if (size > 0)
-        std::memcpy(bytes, m_list, size);
-    std::memcpy(bytes + size, item, item->cb);
-    std::memset(bytes + size + item->cb, 0, 2);
+        std::memcpy(longer, m_list, size);
+    std::memcpy(longer + size, items, count);
+    std::memset(longer + size + count, 0, 2);
     CoTaskMemFree(m_list);
-    m_list = longer;
+    m_list = reinterpret_cast<LPITEMIDLIST>(longer);
+}
+
+bool CItemIDList::removeLastItemID() {
+    const SHITEMID* last = lastItemID();
+    if (!last)
+        return false;
+    LPITEMIDLIST shorter = copyOf(m_list, getContentSize() - last->cb);
+    CoTaskMemFree(m_list);
+    m_list = shorter;
+    return true;
+}
+
+void CItemIDList::split(P<CItemIDList>& parent, P<CItemIDList>& last) const {
+    const SHITEMID* lastItem = lastItemID();
+    if (!lastItem) {
+        parent = nullptr;
+        last = create(*this);
+        return;
+    }
+    uint32_t parentSize = getContentSize() - lastItem->cb;
+    P<CItemIDList> head = create();
+    head->m_list = copyOf(m_list, parentSize);
+    P<CItemIDList> tail = create();
+    tail->m_list = copyOf(reinterpret_cast<LPCITEMIDLIST>(lastItem), lastItem->cb);
+    parent = head;
+    last = tail;
+}
+
+const SHITEMID* CItemIDList::lastItemID() const {
+    const SHITEMID* last = getFirstItemID();
+    if (!last)
+        return nullptr;
+    while (const SHITEMID* next = getNextItemID(last))
+        last = next;
+    return last;
 }
 
 uint32_t CItemIDList::getContentSize() const {

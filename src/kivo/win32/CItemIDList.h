@@ -45,9 +45,19 @@ public:
     bool isEmpty() const;
     bool isNull() const;
 
-    // Appends a copy of one item id; raises CError "could not allocate
+    // Appending, copying and dropping raise CError "could not allocate
     // memory" when the new list cannot be had, keeping the old one.
+    // Appends a copy of one item id.
     void append(const SHITEMID* item);
+    // Appends every item id of other; a null or empty other adds nothing.
+    void append(const CItemIDList& other);
+
+    // Drops the last item id; false, changing nothing, for a null or empty
+    // list. A one-item list becomes the empty list.
+    bool removeLastItemID();
+    // parent: a copy without the last item id; last: a one-item list of it.
+    // A null or empty list gives no parent and a copy of itself as last.
+    void split(P<CItemIDList>& parent, P<CItemIDList>& last) const;
 
     // The sum of the item sizes, without the terminator; 0 for a null list.
     uint32_t getContentSize() const;
@@ -59,6 +69,10 @@ private:
     // A task-allocator copy of size content bytes of list, terminated; raises
     // CError when the memory cannot be had.
     static LPITEMIDLIST copyOf(LPCITEMIDLIST list, uint32_t size);
+    // Null when the list is null or empty.
+    const SHITEMID* lastItemID() const;
+    // Appends count bytes of whole item ids.
+    void appendBytes(const void* items, uint32_t count);
 
     LPITEMIDLIST m_list;
 };

@@ -1382,9 +1382,9 @@ P<IURI> CSystem::getSpecialFolder(int32_t kind) {
     if (kind == 8)
         folder = getSpecialFolderURI(CSIDL_COMMON_MUSIC);
     else if (kind >= 0 && kind <= 9)
-        folder = getSpecialFolderShellIdURI(csidlOfKind(kind));
+        folder = CFileSystem::getSpecialFolderShellIdURI(csidlOfKind(kind));
     if (!folder && !isDocumentsKind(kind))
-        folder = getSpecialFolderShellIdURI(CSIDL_PERSONAL);
+        folder = CFileSystem::getSpecialFolderShellIdURI(CSIDL_PERSONAL);
     return folder;
 }
 

@@ -70,13 +70,5 @@ P<CItemIDList> parseShellIdURI(const IURI* uri) {
     return list;
 }
 
-P<IURI> getSpecialFolderShellIdURI(int32_t csidl) {
-    LPITEMIDLIST location = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &location)) || !location)
-        return nullptr;
-    P<CItemIDList> list = CItemIDList::create(location, false);
-    return createShellIdURI(list.get(), true);
-}
-
 } // namespace win32
 } // namespace kivo

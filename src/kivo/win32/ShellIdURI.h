@@ -26,9 +26,5 @@ P<IURI> createShellIdURI(const CItemIDList* list, bool isFolder);
 // path that does not begin with "/" and CParseError for a bad hex digit.
 P<CItemIDList> parseShellIdURI(const IURI* uri);
 
-// The "shellid" folder URI of a special folder (CSIDL_DESKTOP gives
-// "shellid:/"); null when the shell cannot locate it.
-P<IURI> getSpecialFolderShellIdURI(int32_t csidl);
-
 } // namespace win32
 } // namespace kivo

@@ -7,6 +7,7 @@
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 #include "kivo/TestText.h"
+#include "kivo/win32/CFileSystem.h"
 #include "kivo/win32/ItemIDBytes.h"
 #include "kivo/win32/ScratchFolder.h"
 #include "kivo/win32/ShellIdURI.h"
@@ -287,7 +288,7 @@ TEST_F(CSystemShellTest, VirtualSpecialFoldersAreShellIdURIs) {
         P<IURI> uri = hub->getSpecialFolderURI(csidl);
         ASSERT_TRUE(uri);
         EXPECT_TRUE(uri->hasScheme(String(L"shellid")));
-        EXPECT_EQ(textOf(uri), textOf(win32::getSpecialFolderShellIdURI(csidl)));
+        EXPECT_EQ(textOf(uri), textOf(win32::CFileSystem::getSpecialFolderShellIdURI(csidl)));
     }
     EXPECT_FALSE(hub->getSpecialFolderURI(0x7F));
 }

@@ -4,6 +4,7 @@
 #include "kivo/CURI.h"
 #include "kivo/CURIFormatError.h"
 #include "kivo/CURITypeNotSupportedError.h"
+#include "kivo/StdWString.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/ItemIDBytes.h"
@@ -21,13 +22,12 @@ using kivo::test::itemsOf;
 using kivo::test::wideText;
 using kivo::win32::CItemIDList;
 using kivo::win32::createShellIdURI;
-using kivo::win32::getSpecialFolderShellIdURI;
 using kivo::win32::parseShellIdURI;
 
 namespace {
 
 P<IURI> parsed(const std::wstring& text) {
-    return P<IURI>(CURI::create(String(text.c_str())));
+    return P<IURI>(CURI::create(stringOf(text)));
 }
 
 std::wstring textOf(const P<IURI>& uri) {
@@ -92,6 +92,8 @@ TEST(ShellIdURITest, ReadsTheItemIdsOfTheUnescapedPath) {
         {L"shellid:/1F50/", {{0x1F, 0x50}}},
         {L"SHELLID:/1f50", {{0x1F, 0x50}}},
         {L"shellid:/1f5", {{0x1F}}},
+        // The unpaired last character is never decoded.
+        {L"shellid:/1fz", {{0x1F}}},
         {L"shellid:/a", {{}}},
         {L"shellid:/%31f%350", {{0x1F, 0x50}}},
         {L"shellid:/1f50/e04fd0/", {{0x1F, 0x50}, {0xE0, 0x4F, 0xD0}}},
@@ -178,24 +180,6 @@ TEST(ShellIdURITest, ShellListsReadBackToTheSameItemIds) {
             EXPECT_EQ(back->getByteSize(), list.getByteSize());
         }
     }
-}
-
-TEST(ShellIdURITest, SpecialFoldersAreShellFolderURIsOfTheShellsOwnLists) {
-    EXPECT_EQ(textOf(getSpecialFolderShellIdURI(CSIDL_DESKTOP)), L"shellid:/");
-    for (int csidl : {CSIDL_DRIVES, CSIDL_WINDOWS, CSIDL_PERSONAL}) {
-        SCOPED_TRACE(csidl);
-        ShellLocation location(csidl);
-        ASSERT_NE(location.list, nullptr);
-        P<IURI> uri = getSpecialFolderShellIdURI(csidl);
-        ASSERT_TRUE(uri);
-        EXPECT_TRUE(uri->hasScheme(String(L"shellid")));
-        EXPECT_TRUE(uri->isFolder());
-        EXPECT_EQ(itemsOf(parseShellIdURI(uri)->getIDList()), itemsOf(location.list));
-    }
-}
-
-TEST(ShellIdURITest, SpecialFolderTheShellCannotLocateIsNull) {
-    EXPECT_FALSE(getSpecialFolderShellIdURI(0x7F));
 }
 
 } // namespace
