@@ -11,30 +11,37 @@
 #include "kivo/CURI.h"
 #include "kivo/CURITypeNotSupportedError.h"
 #include "kivo/IConstEnum.h"
-#include "kivo/IFileSystemVolume.h"
-#include "kivo/IStreamFactory.h"
 #include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
+#include "kivo/IFileSystemVolume.h"
+#include "kivo/IIconFactory.h"
 #include "kivo/IPathes.h"
-#include "kivo/ISystem.h"
+#include "kivo/IStreamFactory.h"
 #include "kivo/IStringLocalizer.h"
+#include "kivo/ISystem.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CDesktopFileObject.h"
 #include "kivo/win32/CFileInformation.h"
+#include "kivo/win32/CFileSystemFileObject.h"
+#include "kivo/win32/CFileSystemFolderCursor.h"
 #include "kivo/win32/CItemIDList.h"
-#include "kivo/win32/CShellFolder.h"
 #include "kivo/win32/CopyFileExFunction.h"
-#include "kivo/win32/ShellIdURI.h"
+#include "kivo/win32/CPathes.h"
+#include "kivo/win32/CShellFolder.h"
+#include "kivo/win32/FileSystemIconPixels.h"
 #include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <shellapi.h>
 
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -142,7 +149,8 @@ private:
 
 } // namespace
 
-CFileSystem::CFileSystem() : m_pathes(getGlobalInstance<IPathes>()), m_copyCancel(FALSE) {}
+// A path converter of its own, so that file systems side by side share no state.
+CFileSystem::CFileSystem() : m_pathes(make<CPathes>()), m_copyCancel(FALSE) {}
 
 CFileSystem::~CFileSystem() {
     m_copyCancel = TRUE;
@@ -201,12 +209,35 @@ P<IConstEnum> CFileSystem::createRootURIEnum() {
     return enumerateArray(roots);
 }
 
-P<IConstEnum> CFileSystem::createTraceFromRootEnum(const IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::createTraceFromRootEnum"), this);
+P<IConstEnum> CFileSystem::createTraceFromRootEnum(const IURI* uri) {
+    P<CItemIDList> list;
+    if (uri && uri->hasScheme(String("file")))
+        list = itemIDListFromPath(toNativePath(uri, false));
+    else if (uri && uri->hasScheme(String("shellid")))
+        list = parseShellIdURI(uri);
+    else
+        throw CURITypeNotSupportedError(nullptr);
+
+    P<IConstArray> trace = createConstArray();
+    trace->add(getSpecialFolderShellIdURI(CSIDL_DESKTOP).get());
+    CItemIDList prefix;
+    for (const SHITEMID* item = list->getFirstItemID(); item; item = CItemIDList::getNextItemID(item)) {
+        prefix.append(item);
+        P<IURI> shellId = createShellIdURI(&prefix, true);
+        P<IURI> step;
+        try {
+            step = toFileURI(shellId);
+        } catch (...) {
+            // A virtual folder, such as the computer folder, has no path.
+            step = shellId;
+        }
+        trace->add(step.get());
+    }
+    return enumerateArray(trace);
 }
 
-P<IFileObjectCursor> CFileSystem::createFolderContentsCursor(const IURI*, const String&) {
-    throw CMethodNotImplementedError(String("CFileSystem::createFolderContentsCursor"), this);
+P<IFileObjectCursor> CFileSystem::createFolderContentsCursor(const IURI* folder, const String& pattern) {
+    return CFileSystemFolderCursor::create(toFileURI(folder), pattern);
 }
 
 P<IFileObjectCursor> CFileSystem::createVirtualFolderContentsCursor(const IURI*) {
@@ -217,12 +248,23 @@ bool CFileSystem::isVirtualURI(const IURI* uri) {
     return !uri || !uri->hasScheme(String("file"));
 }
 
-P<IFileObject> CFileSystem::createFileObject(const IURI*) {
+P<IFileObject> CFileSystem::createFileObject(const IURI* uri) {
+    if (uri && uri->hasScheme(String("file")))
+        return CFileSystemFileObject::create(uri);
+    P<CItemIDList> parent;
+    P<CItemIDList> last;
+    parseShellIdURI(uri)->split(parent, last);
+    if (last->isNull() || last->isEmpty())
+        return CDesktopFileObject::create();
     throw CMethodNotImplementedError(String("CFileSystem::createFileObject"), this);
 }
 
 P<IURI> CFileSystem::getIconURI() {
-    throw CMethodNotImplementedError(String("CFileSystem::getIconURI"), this);
+    // The factory takes blue, green, red, alpha.
+    std::vector<uint8_t> pixels(kFileSystemIconPixels, kFileSystemIconPixels + sizeof(kFileSystemIconPixels));
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        std::swap(pixels[i], pixels[i + 2]);
+    return getGlobalInstance<IIconFactory>()->createEmbeddedIconURI(pixels.data(), 64, 16);
 }
 
 P<IStreamFactory> CFileSystem::createStreamFactory(const IURI*) {
@@ -455,7 +497,7 @@ bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
     throwCreateFolderError(folderText, code);
 }
 
-P<IURI> CFileSystem::toFileURI(IURI* uri) {
+P<IURI> CFileSystem::toFileURI(const IURI* uri) {
     if (uri && uri->hasScheme(String("shellid"))) {
         P<CItemIDList> list = parseShellIdURI(uri);
         if (list->isNull() || list->isEmpty())
@@ -463,7 +505,7 @@ P<IURI> CFileSystem::toFileURI(IURI* uri) {
         return itemIDListToFileURI(list.get(), uri->isFolder());
     }
     if (uri && uri->hasScheme(String("file")))
-        return P<IURI>(uri);
+        return P<IURI>(const_cast<IURI*>(uri));
     throw CURITypeNotSupportedError(nullptr);
 }
 
@@ -501,7 +543,7 @@ P<CItemIDList> CFileSystem::itemIDListFromPath(const String& nativePath) {
     return CShellFolder::create(CItemIDList())->parseDisplayName(nullptr, nativePath);
 }
 
-P<IURI> CFileSystem::getShellIconURI(IURI* uri, bool open) {
+P<IURI> CFileSystem::getShellIconURI(const IURI* uri, bool open) {
     if (!uri)
         return nullptr;
     try {

@@ -34,7 +34,7 @@ public:
     // The "file" URI of a "file" or "shellid" URI; the shell root gives the
     // desktop folder. Other schemes raise CURITypeNotSupportedError, a shell
     // item without a path CError.
-    static P<IURI> toFileURI(IURI* uri);
+    static P<IURI> toFileURI(const IURI* uri);
     // The native path of list; a folder's ends with a separator. Raises
     // CError "The ITEMIDLIST does not refer to a path." for a virtual item.
     static String itemIDListToPath(CItemIDList* list, bool folder);
@@ -47,7 +47,7 @@ public:
     static P<CItemIDList> itemIDListFromPath(const String& nativePath);
     // The shell's icon of a disk item (of its open state when open is set);
     // null when the shell has none. Never raises.
-    static P<IURI> getShellIconURI(IURI* uri, bool open);
+    static P<IURI> getShellIconURI(const IURI* uri, bool open);
 
     // "file" and "shellid" URIs.
     bool supportsURI(const IURI* uri) override;

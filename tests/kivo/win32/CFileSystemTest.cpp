@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <string>
@@ -596,11 +597,8 @@ TEST_F(CFileSystemTest, WhatNeedsVolumesItemsOrListingsIsNotBuiltYet) {
         {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String(nullptr)); }},
         {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String("file")); }},
         {L"getAvailableSpaceInFolder", [&] { fileSystem->getAvailableSpaceInFolder(here); }},
-        {L"createTraceFromRootEnum", [&] { fileSystem->createTraceFromRootEnum(file); }},
-        {L"createFolderContentsCursor", [&] { fileSystem->createFolderContentsCursor(here, String(nullptr)); }},
         {L"createVirtualFolderContentsCursor", [&] { fileSystem->createVirtualFolderContentsCursor(here); }},
-        {L"createFileObject", [&] { fileSystem->createFileObject(file); }},
-        {L"getIconURI", [&] { fileSystem->getIconURI(); }},
+        {L"createFileObject", [&] { fileSystem->createFileObject(win32::CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES)); }},
     };
     for (const Case& c : cases) {
         Raised raised = raisedBy(c.call);

@@ -1,0 +1,150 @@
+// The Windows file system's view of the shell namespace: its root, the trace
+// from the root down to an item, the objects and listings it hands out for
+// "file" and "shellid" URIs, and its own icon.
+#include "kivo/win32/CFileSystem.h"
+
+#include "kivo/Base64.h"
+#include "kivo/CURI.h"
+#include "kivo/CURITypeNotSupportedError.h"
+#include "kivo/IConstEnum.h"
+#include "kivo/IFileObject.h"
+#include "kivo/IFileObjectCursor.h"
+#include "kivo/IMemoryBlock.h"
+#include "kivo/IPathes.h"
+#include "kivo/IURI.h"
+#include "kivo/NativePath.h"
+#include "kivo/StdWString.h"
+#include "kivo/Cast.h"
+#include "kivo/win32/CItemIDList.h"
+#include "kivo/win32/FileSystemIconPixels.h"
+#include "kivo/win32/ShellIdURI.h"
+
+#include "kivo/TestText.h"
+#include "kivo/win32/ComApartment.h"
+#include "kivo/win32/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kivo;
+using kivo::test::ComApartment;
+using kivo::test::ScratchFolder;
+using kivo::test::wideText;
+using kivo::win32::CFileSystem;
+
+namespace {
+
+P<IURI> parsed(const std::wstring& text) {
+    return CURI::create(stringOf(text));
+}
+
+std::wstring textOf(const IURI* uri) {
+    return wideText(uri->toString());
+}
+
+std::vector<std::wstring> textsOf(const P<IConstEnum>& items) {
+    std::vector<std::wstring> texts;
+    while (items->hasMore())
+        texts.push_back(textOf(cast<IURI>(items->next().get(), true)));
+    return texts;
+}
+
+class CFileSystemNamespaceTest : public ::testing::Test {
+protected:
+    ComApartment apartment;
+    ScratchFolder folder;
+    P<CFileSystem> fileSystem = CFileSystem::create();
+};
+
+TEST_F(CFileSystemNamespaceTest, TheRootIsTheDesktopAndItsOwnTrace) {
+    EXPECT_EQ(textsOf(fileSystem->createRootURIEnum()), std::vector<std::wstring>{L"shellid:/"});
+    EXPECT_EQ(textsOf(fileSystem->createTraceFromRootEnum(parsed(L"shellid:/"))),
+              std::vector<std::wstring>{L"shellid:/"});
+}
+
+TEST_F(CFileSystemNamespaceTest, TheTraceOfADiskFileRunsThroughComputerAndEveryFolder) {
+    CreateDirectoryW(folder.file(L"kt").c_str(), nullptr);
+    folder.write(L"kt\\a b#.txt", {1});
+    P<IURI> file = nativePathToUri(stringOf(folder.file(L"kt\\a b#.txt")));
+
+    std::vector<std::wstring> expected = {L"shellid:/", textOf(CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES))};
+    // Every folder from the drive root down, then the file itself in folder form.
+    std::wstring path = folder.file(L"kt\\a b#.txt");
+    for (size_t end = path.find(L'\\'); end != std::wstring::npos; end = path.find(L'\\', end + 1))
+        expected.push_back(textOf(nativePathToUri(stringOf(path.substr(0, end + 1)))));
+    expected.push_back(textOf(file) + L"/");
+
+    std::vector<std::wstring> trace = textsOf(fileSystem->createTraceFromRootEnum(file));
+    EXPECT_EQ(trace, expected);
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[2], L"file:///C:/");
+    EXPECT_NE(trace.back().find(L"/kt/a%20b%23.txt/"), std::wstring::npos);
+}
+
+TEST_F(CFileSystemNamespaceTest, ForeignURIsHaveNoTrace) {
+    for (const wchar_t* text : {L"wmd:/x", L"relative/path"})
+        EXPECT_THROW(fileSystem->createTraceFromRootEnum(parsed(text)), CURITypeNotSupportedError) << text;
+}
+
+TEST_F(CFileSystemNamespaceTest, FileURIsGiveDiskObjectsAndTheRootTheDesktop) {
+    folder.write(L"one.txt", {1, 2, 3});
+    P<IFileObject> file = fileSystem->createFileObject(nativePathToUri(stringOf(folder.file(L"one.txt"))));
+    EXPECT_TRUE(file->isFile());
+    EXPECT_EQ(file->getSize(), 3);
+
+    P<IFileObject> desktop = fileSystem->createFileObject(parsed(L"shellid:/"));
+    EXPECT_EQ(desktop->getType(), 1);
+    EXPECT_EQ(textOf(desktop->getURI()), L"shellid:/");
+
+    // Any other scheme goes to the "shellid" reader, which refuses it.
+    EXPECT_THROW(fileSystem->createFileObject(parsed(L"wmd:/x")), CURITypeNotSupportedError);
+}
+
+TEST_F(CFileSystemNamespaceTest, FolderListingsTakeShellIdFoldersThroughTheirPaths) {
+    folder.write(L"listed.txt", {1});
+    P<IURI> here = nativePathToUri(stringOf(folder.path() + L"\\"));
+    // The shellid form of the same folder lists the same items.
+    P<IURI> shellId = win32::createShellIdURI(
+        CFileSystem::itemIDListFromPath(stringOf(folder.path())).get(), true);
+    for (const P<IURI>& uri : {here, shellId}) {
+        P<IFileObjectCursor> cursor = fileSystem->createFolderContentsCursor(uri, String(L"*"));
+        std::vector<std::wstring> names;
+        while (cursor->next())
+            names.push_back(wideText(cursor->getName()));
+        EXPECT_EQ(names, std::vector<std::wstring>{L"listed.txt"}) << textOf(uri);
+    }
+    EXPECT_THROW(fileSystem->createFolderContentsCursor(parsed(L"wmd:/x/"), String(L"*")), CURITypeNotSupportedError);
+}
+
+TEST_F(CFileSystemNamespaceTest, ItsIconIsTheEmbeddedTableInBlueGreenRedOrder) {
+    P<IURI> icon = fileSystem->getIconURI();
+    ASSERT_TRUE(icon->hasScheme(String(L"embeddedresourceicon")));
+    std::string text;
+    for (wchar_t c : wideText(icon->getPath()))
+        text.push_back(static_cast<char>(c));
+    P<IMemoryBlock> payload = decodeBase64(text.data(), static_cast<int32_t>(text.size()), nullptr);
+    ASSERT_EQ(payload->getSize(), 8 + 16 * 64);
+    const uint8_t* bytes = static_cast<const uint8_t*>(payload->getData());
+    int32_t size[2] = {};
+    std::memcpy(size, bytes, 8);
+    EXPECT_EQ(size[0], 16);
+    EXPECT_EQ(size[1], 16);
+    const uint8_t* table = win32::kFileSystemIconPixels;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* pixel = bytes + 8 + i * 4;
+        ASSERT_EQ(pixel[0], table[i * 4 + 2]) << i;
+        ASSERT_EQ(pixel[1], table[i * 4 + 1]) << i;
+        ASSERT_EQ(pixel[2], table[i * 4]) << i;
+        ASSERT_EQ(pixel[3], table[i * 4 + 3]) << i;
+    }
+    // The lower half is opaque; the upper half has transparent pixels around its shapes.
+    EXPECT_EQ(table[8 * 64 + 3], 255);
+    EXPECT_EQ(table[3], 0);
+}
+
+} // namespace
