@@ -169,14 +169,14 @@ P<IFileType> CFileTypesManager::getFileTypeFromURI(IURI* uri) {
     if (!folder && extension->compare(L".exe") != 0 && extension->compare(L".lnk") != 0)
         return getFileTypeFromExtension(extension);
     // Programs, shortcuts and folders each have a type of their own.
-    String key = uriToNativePath(uri, false)->toLowerCase();
+    const String path = uriToNativePath(uri, false);
+    const String key = path->toLowerCase();
     if (!key->isEmpty()) {
         if (P<IFileType> cached = cachedType(key))
             return cached;
     }
     SHFILEINFOW info;
-    if (!shellFileInfo(wideOf(uriToNativePath(uri, false)), folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL,
-                       info))
+    if (!shellFileInfo(wideOf(path), folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, info))
         return nullptr;
     P<CFileType> type = make<CFileType>();
     type->addExtension(extension.get());
