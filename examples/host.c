@@ -157,6 +157,13 @@ int main(void) {
     KIVO_IBase_Release(help);
     KIVO_freeWideString(helpUri);
 
+    /* File types: the shell's name for the type of an extension. */
+    KIVO_HANDLE textType = KIVO_FileTypeGetFileTypeFromExtension(L".txt");
+    wchar_t* textTypeName = KIVO_FileTypeGetDisplayName(textType);
+    printf("type of .txt files: %ls\n", textTypeName ? textTypeName : L"(unknown)");
+    KIVO_freeWideString(textTypeName);
+    KIVO_IBase_Release(textType);
+
     /* A mail for the user's mail program; sending would open its compose dialog, so
        this host only composes it and asks whether a mail program is registered. */
     KIVO_HANDLE mail = KIVO_CreateMail();

@@ -403,6 +403,29 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_IHELPMANAGER_CreateHelp(const wchar_t* helpF
    the page or the viewer is missing; 0 for a handle that holds no help object. */
 KIVO_API int KIVO_CALL KIVO_IHELP_ShowTopic(KIVO_HANDLE help, const wchar_t* topic);
 
+/* ---- File types -------------------------------------------------------------- */
+/* The shell's type of an extension or a file: its friendly name, icon and associated
+   application. Answers are kept for the process's life (until KIVO_CleanupGlobalInstances),
+   so later changes to the system's associations are not seen. Functions taking a type
+   handle return NULL with an empty last error for a handle that holds no file type. */
+
+/* New type handle for an extension given with its dot (".txt", any case); NULL when the
+   shell knows no name or icon for it, and for a NULL text. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileTypeGetFileTypeFromExtension(const wchar_t* extension);
+/* New type handle for a URI: programs (".exe"), shortcuts (".lnk") and folders have a type
+   of their own, other files that of their extension; NULL when there is none, and for a
+   NULL text. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileTypeGetFileTypeFromURI(const wchar_t* uri);
+/* New text: the type's friendly name ("Text Document"). */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetDisplayName(KIVO_HANDLE fileType);
+/* New text: the icon's URI ("winsysicon:3", or "winresicon:" with the icon's module and
+   number); NULL when the type has no icon. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetIconURI(KIVO_HANDLE fileType);
+/* New text: the associated application's friendly name; empty when there is none. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationName(KIVO_HANDLE fileType);
+/* New text: the "file" URI of the associated program; NULL when there is none. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationURI(KIVO_HANDLE fileType);
+
 /* ---- Settings ---------------------------------------------------------------- */
 /* Value stores: named values and named sub-stores, opened by URI ("file" URIs of
    ".xml" files, "registry:" URIs). Mode: 1 read, 2 write, 3 both. An XML file store
