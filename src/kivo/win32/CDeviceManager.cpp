@@ -151,8 +151,8 @@ String getVolumeDeviceName(CDeviceManager& devices, const String& volumeGuidName
         !devices.getDeviceRegistryProperty(disk, SPDRP_CLASS)->equalsIgnoreCase("DiskDrive") ||
         !devices.getParentDevice(diskParent, disk))
         return String();
-    String location = devices.getDeviceRegistryProperty(diskParent, SPDRP_LOCATION_INFORMATION);
-    return location->getLength() > 3 ? location : String();
+    String friendlyName = devices.getDeviceRegistryProperty(diskParent, SPDRP_FRIENDLYNAME);
+    return friendlyName->getLength() > 3 ? friendlyName : String();
 }
 
 } // namespace win32

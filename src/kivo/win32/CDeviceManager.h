@@ -56,10 +56,10 @@ private:
     HDEVINFO m_set;
 };
 
-// The location of the disk that holds the volume volumeGuidName, as the
-// device tree describes it: the volume's device, its "DiskDrive" parent
-// and that disk's parent, whose location text names the disk when it is
-// longer than three characters. Empty when any step finds nothing.
+// The name of the device that holds the disk of the volume volumeGuidName:
+// the volume's device, its "DiskDrive" parent and that disk's parent, whose
+// friendly name counts when it is longer than three characters. Empty when
+// any step finds nothing.
 String getVolumeDeviceName(CDeviceManager& devices, const String& volumeGuidName);
 
 } // namespace win32

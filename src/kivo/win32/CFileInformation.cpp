@@ -9,8 +9,9 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -45,20 +46,21 @@ void CFileInformation::readVersionResource(const IURI* uri) {
     DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     if (size == 0)
         return;
-    std::vector<BYTE> buffer(size);
-    if (!GetFileVersionInfoW(path.c_str(), handle, size, buffer.data()))
+    // A resource too large to hold is as good as none.
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]);
+    if (!buffer || !GetFileVersionInfoW(path.c_str(), handle, size, buffer.get()))
         return;
 
     void* fixed = nullptr;
     UINT fixedLength = 0;
-    if (!VerQueryValueW(buffer.data(), L"\\", &fixed, &fixedLength) || !fixed ||
+    if (!VerQueryValueW(buffer.get(), L"\\", &fixed, &fixedLength) || !fixed ||
         fixedLength < sizeof(VS_FIXEDFILEINFO))
         return;
     m_fileVersion = CFileVersion::create(static_cast<const VS_FIXEDFILEINFO*>(fixed));
 
     void* table = nullptr;
     UINT tableLength = 0;
-    if (!VerQueryValueW(buffer.data(), L"\\VarFileInfo\\Translation", &table, &tableLength) || !table ||
+    if (!VerQueryValueW(buffer.get(), L"\\VarFileInfo\\Translation", &table, &tableLength) || !table ||
         tableLength < sizeof(Translation))
         return;
     const Translation first = *static_cast<const Translation*>(table);
@@ -78,7 +80,7 @@ void CFileInformation::readVersionResource(const IURI* uri) {
         wsprintfW(subBlock, L"\\StringFileInfo\\%04x%04x\\%s", first.language, first.codePage, field.name);
         void* value = nullptr;
         UINT length = 0;
-        if (VerQueryValueW(buffer.data(), subBlock, &value, &length) && value) {
+        if (VerQueryValueW(buffer.get(), subBlock, &value, &length) && value) {
             const wchar_t* text = static_cast<const wchar_t*>(value);
             *field.value = String::fromWChar(text, static_cast<int>(wcsnlen(text, length)));
         }

@@ -6,9 +6,13 @@
 #pragma once
 
 #include "kivo/CObject.h"
+#include "kivo/IConstEnum.h"
+#include "kivo/P.h"
 #include "kivo/String.h"
 
 #include <windows.h>
+
+#include <cstdint>
 
 namespace kivo {
 namespace win32 {
@@ -25,6 +29,26 @@ public:
     // to a text that ends with neither (the empty text gives "\").
     static String ensureTrailingBackslash(const String& path);
 
+    // The drive roots (A:\, C:\ ...) as strings.
+    P<IConstEnum> getLogicalDriveStrings() const;
+
+    // The drive type of the path's first character taken as a drive letter
+    // (a leading "/" of a URI path is skipped): C:\Windows and /C:/ ask for C:\.
+    uint32_t getDriveType(const String& path) const;
+    bool isCDROM(const String& path) const;
+    bool isRemote(const String& path) const;
+    // Removable media, or a disk on a bus that is unplugged in use (USB,
+    // FireWire, Fibre Channel, SD, MMC), or a DRIVE_REMOVABLE drive. Raises
+    // the storage-query error when the drive cannot be asked.
+    bool isRemovable(const String& path) const;
+
+    // The free bytes of the volume that holds path; either output may be null.
+    void getDiskFreeSpace(const String& path, uint64_t* availableToCaller, uint64_t* totalFree) const;
+    static String getVolumeLabel(const String& root);
+    // The mount path (C:\, C:\mnt\data\) of the volume holding path; the null
+    // string when the system cannot tell.
+    String getVolumePathName(const String& path) const;
+
     // Whether the system can name volumes by GUID.
     bool hasVolumeNames() const;
 
@@ -32,6 +56,20 @@ public:
     // the null string when the system cannot name volumes or the call fails,
     // leaving the system's last error as the call set it.
     String getVolumeNameForVolumeMountPoint(const String& mountPath) const;
+    // The mount paths of a volume; null when the system lacks the function.
+    P<IConstEnum> getVolumePathNamesForVolumeName(const String& volumeName) const;
+    // The GUID names of every volume; null when the system cannot search.
+    P<IConstEnum> enumerateVolumeNames() const;
+
+    // Fills buffer with the storage-device descriptor of the path's drive,
+    // which must be an upper-case letter.
+    static void getStorageDeviceDescriptor(const String& path, void* buffer, uint32_t size);
+    // The serial number of the disk of the path's drive; empty when the disk
+    // reports none.
+    static String getPhysicalSerialNumber(const String& path);
+    // Hexadecimal text in which every four digits encode two printable
+    // characters in swapped order (4A4B is KJ); any other text unchanged.
+    static String decodeSerialNumber(const String& text);
 
 private:
     using GetDiskFreeSpaceExWFunction = BOOL(WINAPI*)(LPCWSTR directory, PULARGE_INTEGER availableToCaller,

@@ -3,7 +3,7 @@
 // functions. The fake volume interfaces and their devices:
 //
 //   0: the detail query fails
-//   1: volume A -> 10 -> 20 "DiskDrive" -> 30 located "Port_#0001.Hub_#0002" (root)
+//   1: volume A -> 10 -> 20 "DiskDrive" named "Kivo Stick" -> 30 located "Port_#0001.Hub_#0002" (root)
 //   2: no volume name -> 11 -> 21 "CDROM" -> 31 located "1" (root)
 //   3: volume C -> 12 -> 22 "diskdrive" (root)
 //   4: an empty volume name -> 13 (root)
@@ -395,30 +395,33 @@ TEST_F(CDeviceManagerFakeTree, LengthProbeMaySucceedOrAskForABufferButNotFailOth
     }
 }
 
-TEST_F(CDeviceManagerFakeTree, VolumeDeviceNameIsTheLocationOfTheDisksParent) {
+TEST_F(CDeviceManagerFakeTree, VolumeDeviceNameIsTheFriendlyNameOfTheDisksParent) {
     struct Case {
         const wchar_t* volumeName;
         const wchar_t* expected;
     };
+    // The disk's own friendly name and its parent's location play no part.
+    tree.devices[30].properties[SPDRP_FRIENDLYNAME] = textProperty(REG_SZ, L"Kivo USB Hub Port");
     tree.interfaces.push_back({L"\\\\?\\storage#volume#e", 14});
     tree.volumeNames[L"\\\\?\\storage#volume#e"] = L"\\\\?\\Volume{e}\\";
     tree.devices[14] = {L"STORAGE\\VOLUME\\E", 23, {}};
     tree.devices[23] = {L"SCSI\\DISK\\8", 32, {}};
     tree.devices[23].properties[SPDRP_CLASS] = textProperty(REG_SZ, L"DiskDrive");
     tree.devices[32] = {L"SCSI\\ADAPTER\\0", 0, {}};
-    tree.devices[32].properties[SPDRP_LOCATION_INFORMATION] = textProperty(REG_SZ, L"Bus");
+    tree.devices[32].properties[SPDRP_FRIENDLYNAME] = textProperty(REG_SZ, L"Bus");
     tree.interfaces.push_back({L"\\\\?\\storage#volume#f", 15});
     tree.volumeNames[L"\\\\?\\storage#volume#f"] = L"\\\\?\\Volume{f}\\";
     tree.devices[15] = {L"STORAGE\\VOLUME\\F", 24, {}};
     tree.devices[24] = {L"SCSI\\DISK\\9", 33, {}};
     tree.devices[24].properties[SPDRP_CLASS] = textProperty(REG_SZ, L"DiskDrive");
     tree.devices[33] = {L"SCSI\\ADAPTER\\1", 0, {}};
-    tree.devices[33].properties[SPDRP_LOCATION_INFORMATION] = textProperty(REG_SZ, L"Bus1");
+    tree.devices[33].properties[SPDRP_FRIENDLYNAME] = textProperty(REG_SZ, L"Bus1", false);
+    tree.devices[33].properties[SPDRP_LOCATION_INFORMATION] = textProperty(REG_SZ, L"PCI bus 0, device 1");
     const Case cases[] = {
-        {kVolumeA, L"Port_#0001.Hub_#0002"},
-        {L"\\\\?\\Volume{f}\\", L"Bus1"},         // four characters are enough
-        {L"\\\\?\\Volume{e}\\", L""},             // three are not
-        {kVolumeC, L""},                          // a disk ("diskdrive") without parent
+        {kVolumeA, L"Kivo USB Hub Port"},
+        {L"\\\\?\\Volume{f}\\", L"Bus1"},  // four characters are enough
+        {L"\\\\?\\Volume{e}\\", L""},      // three are not
+        {kVolumeC, L""},                   // a disk ("diskdrive") without parent
         {L"\\\\?\\Volume{none}\\", L""},
     };
     CDeviceManager devices(CDeviceManager::kVolumeInterfaceClass, fakeFunctions(), &fakeVolumeName);
@@ -427,12 +430,16 @@ TEST_F(CDeviceManagerFakeTree, VolumeDeviceNameIsTheLocationOfTheDisksParent) {
         EXPECT_FALSE(name->isNull()) << c.volumeName;
         EXPECT_EQ(c.expected, wideText(name)) << c.volumeName;
     }
+
+    // A parent with a location but no friendly name gives no name.
+    tree.devices[30].properties.erase(SPDRP_FRIENDLYNAME);
+    EXPECT_EQ(L"", wideText(getVolumeDeviceName(devices, String(kVolumeA))));
 }
 
 TEST_F(CDeviceManagerFakeTree, VolumeOnANonDiskDeviceHasNoDeviceName) {
-    // Volume B sits on a CD-ROM drive whose parent has a location.
+    // Volume B sits on a CD-ROM drive whose parent has a name.
     tree.volumeNames[L"\\\\?\\storage#volume#b"] = L"\\\\?\\Volume{b}\\";
-    tree.devices[31].properties[SPDRP_LOCATION_INFORMATION] = textProperty(REG_SZ, L"Channel 1");
+    tree.devices[31].properties[SPDRP_FRIENDLYNAME] = textProperty(REG_SZ, L"Channel 1");
     CDeviceManager devices(CDeviceManager::kVolumeInterfaceClass, fakeFunctions(), &fakeVolumeName);
     EXPECT_EQ(L"", wideText(getVolumeDeviceName(devices, String(L"\\\\?\\Volume{b}\\"))));
 }

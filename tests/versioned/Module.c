@@ -1,0 +1,4 @@
+/* A module that holds nothing but its version resource. */
+int kivoVersionedModule(void) {
+    return 1;
+}
