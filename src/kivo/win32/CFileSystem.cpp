@@ -1,5 +1,6 @@
 #include "kivo/win32/CFileSystem.h"
 
+#include "kivo/Cast.h"
 #include "kivo/CConstArray.h"
 #include "kivo/CError.h"
 #include "kivo/CFileError.h"
@@ -22,16 +23,19 @@
 #include "kivo/ISystem.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
+#include "kivo/NextString.h"
 #include "kivo/StdWString.h"
 #include "kivo/win32/CDesktopFileObject.h"
 #include "kivo/win32/CFileInformation.h"
 #include "kivo/win32/CFileSystemFileObject.h"
 #include "kivo/win32/CFileSystemFolderCursor.h"
+#include "kivo/win32/CFileSystemVolume.h"
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/CPathes.h"
 #include "kivo/win32/CShellFolder.h"
 #include "kivo/win32/FileSystemIconPixels.h"
+#include "kivo/win32/IWin32FileSystemVolume.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/Win32Error.h"
@@ -168,20 +172,42 @@ bool CFileSystem::isVolumeID(const String& id) {
     return !id->isNull() && id->startsWith("osfs:");
 }
 
-P<IFileSystemVolume> CFileSystem::getVolumeFromURI(const IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::getVolumeFromURI"), this);
+P<IFileSystemVolume> CFileSystem::getVolumeFromURI(const IURI* uri) {
+    std::wstring path = wideOf(toNativePath(toFileURI(uri), false));
+    std::wstring mount = wideOf(m_volumeManager.getVolumePathName(stringOf(path)));
+    if (mount.empty()) {
+        if (path.compare(0, 2, L"\\\\") == 0) {
+            // The server and share of a UNC path.
+            size_t server = path.find(L'\\', 2);
+            size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+            mount = share == std::wstring::npos ? path : path.substr(0, share);
+        } else if (path.size() > 1 && path[1] == L':') {
+            mount = path.substr(0, 2);
+        } else {
+            throw CURITypeNotSupportedError(nullptr);
+        }
+        if (!isSeparator(mount.back()))
+            mount += L'\\';
+    }
+    return CFileSystemVolume::create(stringOf(mount));
 }
 
 P<IFileSystemVolume> CFileSystem::getVolume(const String& id) {
     if (!isVolumeID(id))
         throw CInvalidVolumeIDError(id);
-    throw CMethodNotImplementedError(String("CFileSystem::getVolume"), this);
+    return CFileSystemVolume::create(id);
 }
 
 P<IConstEnum> CFileSystem::getVolumeIDEnum(const String& scheme) {
+    P<IConstArray> ids = createConstArray();
     if (!scheme->isNull() && !scheme->equals("file"))
-        return enumerateArray(createConstArray());
-    throw CMethodNotImplementedError(String("CFileSystem::getVolumeIDEnum"), this);
+        return enumerateArray(ids);
+    P<IConstEnum> names = m_volumeManager.hasVolumeNames() ? m_volumeManager.enumerateVolumeNames()
+                                                           : m_volumeManager.getLogicalDriveStrings();
+    // No volume search at all lists no volume.
+    while (names && names->hasMore())
+        ids->add((String(L"osfs:") + String(nextString(names))).get());
+    return enumerateArray(ids);
 }
 
 void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener) {
@@ -199,8 +225,9 @@ void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
     m_volumeListeners.remove(listener);
 }
 
-uint64_t CFileSystem::getAvailableSpaceInFolder(const IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::getAvailableSpaceInFolder"), this);
+uint64_t CFileSystem::getAvailableSpaceInFolder(const IURI* folder) {
+    P<IFileSystemVolume> volume = getVolumeFromURI(folder);
+    return checkedCast<IWin32FileSystemVolume>(volume.get())->getFreeSpaceAvailableToCaller();
 }
 
 P<IConstEnum> CFileSystem::createRootURIEnum() {

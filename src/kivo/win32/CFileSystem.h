@@ -1,8 +1,7 @@
 // The Windows disk and shell-namespace file system: serves "file" and
-// "shellid" URIs, and names disk volumes "osfs:". It copies, deletes and
-// creates on the disk through native paths of the global path converter.
-// Volumes, folder cursors, item objects and root traces are not built yet:
-// those operations raise CMethodNotImplementedError.
+// "shellid" URIs, and names disk volumes "osfs:". It decides which class
+// serves a URI (disk items, listings and volumes, shell items and listings)
+// and copies, deletes and creates on the disk through its own path converter.
 #pragma once
 
 #include "kivo/CMutexHolder.h"
@@ -11,6 +10,7 @@
 #include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/P.h"
 #include "kivo/TFrailArray.h"
+#include "kivo/win32/CVolumeManager.h"
 
 #include <windows.h>
 
@@ -56,7 +56,7 @@ public:
     P<IFileSystemVolume> getVolumeFromURI(const IURI* uri) override;
     // Any id but an "osfs:" one raises CInvalidVolumeIDError.
     P<IFileSystemVolume> getVolume(const String& id) override;
-    // Disk volumes answer for the null string and "file" only; any other
+    // Every disk volume for the null string and "file" only; any other
     // scheme gets an empty enumeration.
     P<IConstEnum> getVolumeIDEnum(const String& scheme) override;
     // The listeners are kept; no device is watched for them yet.
@@ -66,12 +66,16 @@ public:
     uint64_t getAvailableSpaceInFolder(const IURI* folder) override;
     // The one root, the shell desktop "shellid:/".
     P<IConstEnum> createRootURIEnum() override;
+    // "shellid:/", then one folder URI per item id down to the item: the
+    // "file" URI where the prefix has a path, else its "shellid" URI.
     P<IConstEnum> createTraceFromRootEnum(const IURI* uri) override;
     P<IFileObjectCursor> createFolderContentsCursor(const IURI* folder, const String& pattern) override;
     P<IFileObjectCursor> createVirtualFolderContentsCursor(const IURI* folder) override;
     // Every URI whose scheme is not "file", one without a scheme too.
     bool isVirtualURI(const IURI* uri) override;
+    // A disk object for a "file" URI; every other URI is read as "shellid".
     P<IFileObject> createFileObject(const IURI* uri) override;
+    // A 16 x 16 icon carried in the URI.
     P<IURI> getIconURI() override;
     // Null: the stream manager's disk streams open "file" URIs.
     P<IStreamFactory> createStreamFactory(const IURI* uri) override;
@@ -97,6 +101,7 @@ private:
                                               DWORD streamNumber, DWORD reason, HANDLE source,
                                               HANDLE target, LPVOID context);
 
+    CVolumeManager m_volumeManager;
     CMutexHolder m_mutex;
     TFrailArray<IFileSystemVolumeListener> m_volumeListeners;
     P<IPathes> m_pathes;

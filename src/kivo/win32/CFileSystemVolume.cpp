@@ -2,7 +2,6 @@
 
 #include "kivo/CConstArray.h"
 #include "kivo/CGlobalObjFactory.h"
-#include "kivo/CURITypeNotSupportedError.h"
 #include "kivo/ISystem.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
@@ -141,15 +140,8 @@ String CFileSystemVolume::getVolumeName() const {
 }
 
 String CFileSystemVolume::getDriveRootPath(const IURI* uri) {
-    // A "file" URI is its own file URI; only "shellid" items need the shell.
-    P<IURI> fileUri;
-    const IURI* folder = uri;
-    if (!uri || !uri->hasScheme(String("file"))) {
-        if (!uri || !uri->hasScheme(String("shellid")))
-            throw CURITypeNotSupportedError(nullptr);
-        fileUri = CFileSystem::toFileURI(const_cast<IURI*>(uri));
-        folder = fileUri.get();
-    }
+    P<IURI> fileUri = CFileSystem::toFileURI(uri);
+    const IURI* folder = fileUri.get();
     while (folder && !folder->isEmpty() && !folder->isRoot() && !folder->isRootFolder()) {
         P<IURI> parent = folder->getParentFolderURI();
         fileUri = parent;

@@ -4,6 +4,8 @@
 #include "kivo/win32/CFileSystem.h"
 
 #include "kivo/Base64.h"
+#include "kivo/CError.h"
+#include "kivo/CInvalidVolumeIDError.h"
 #include "kivo/CURI.h"
 #include "kivo/CURITypeNotSupportedError.h"
 #include "kivo/IConstEnum.h"
@@ -13,8 +15,10 @@
 #include "kivo/IPathes.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
+#include "kivo/NextString.h"
 #include "kivo/StdWString.h"
 #include "kivo/Cast.h"
+#include "kivo/IFileSystemVolume.h"
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/FileSystemIconPixels.h"
 #include "kivo/win32/ShellIdURI.h"
@@ -145,6 +149,73 @@ TEST_F(CFileSystemNamespaceTest, ItsIconIsTheEmbeddedTableInBlueGreenRedOrder) {
     // The lower half is opaque; the upper half has transparent pixels around its shapes.
     EXPECT_EQ(table[8 * 64 + 3], 255);
     EXPECT_EQ(table[3], 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::wstring> stringsOf(const P<IConstEnum>& items) {
+    std::vector<std::wstring> texts;
+    while (items->hasMore())
+        texts.push_back(wideText(String(nextString(items))));
+    return texts;
+}
+
+TEST_F(CFileSystemNamespaceTest, SchemesAndVolumeIdsItServes) {
+    struct Case {
+        const wchar_t* uri;
+        bool supported;
+        bool isVirtual;
+    } cases[] = {
+        {L"file:///C:/x", true, false}, {L"FILE:///C:/x", true, false}, {L"shellid:/", true, true},
+        {L"ShellId:/1f50", true, true}, {L"wmd:/x", false, true},      {L"relative/path", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fileSystem->supportsURI(parsed(c.uri)), c.supported) << c.uri;
+        EXPECT_EQ(fileSystem->isVirtualURI(parsed(c.uri)), c.isVirtual) << c.uri;
+    }
+    EXPECT_TRUE(fileSystem->isVolumeID(String(L"osfs:")));
+    EXPECT_FALSE(fileSystem->isVolumeID(String(L"OSFS:x")));
+    EXPECT_THROW(fileSystem->getVolume(String(L"OSFS:C:\\")), CInvalidVolumeIDError);
+}
+
+TEST_F(CFileSystemNamespaceTest, VolumeIdsListEveryDiskVolumeForFileURIsOnly) {
+    std::vector<std::wstring> expected;
+    wchar_t name[MAX_PATH] = {};
+    HANDLE search = FindFirstVolumeW(name, MAX_PATH);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        expected.push_back(std::wstring(L"osfs:") + name);
+    while (FindNextVolumeW(search, name, MAX_PATH));
+    FindVolumeClose(search);
+
+    EXPECT_EQ(stringsOf(fileSystem->getVolumeIDEnum(String(nullptr))), expected);
+    EXPECT_EQ(stringsOf(fileSystem->getVolumeIDEnum(String(L"file"))), expected);
+    for (const wchar_t* other : {L"FILE", L"shellid", L""})
+        EXPECT_TRUE(stringsOf(fileSystem->getVolumeIDEnum(String(other))).empty()) << other;
+    // Each id names a volume the file system hands out again.
+    for (const std::wstring& id : expected)
+        EXPECT_EQ(wideText(fileSystem->getVolume(stringOf(id))->getId()), id);
+}
+
+TEST_F(CFileSystemNamespaceTest, TheVolumeOfAnItemIsTheVolumeOfItsMountPath) {
+    P<IURI> here = nativePathToUri(stringOf(folder.path() + L"\\"));
+    wchar_t volumeName[MAX_PATH] = {};
+    ASSERT_TRUE(GetVolumeNameForVolumeMountPointW(L"C:\\", volumeName, MAX_PATH));
+    EXPECT_EQ(wideText(fileSystem->getVolumeFromURI(here)->getId()), std::wstring(L"osfs:") + volumeName);
+    EXPECT_GT(fileSystem->getAvailableSpaceInFolder(here), 0u);
+    // The shell root is the desktop folder, on C: too.
+    EXPECT_EQ(wideText(fileSystem->getVolumeFromURI(parsed(L"shellid:/"))->getId()), std::wstring(L"osfs:") + volumeName);
+}
+
+TEST_F(CFileSystemNamespaceTest, UNCPathsWithoutAMountPathNameTheirServerAndShare) {
+    // Wine finds no mount path for a UNC path, so the path itself tells.
+    EXPECT_EQ(wideText(fileSystem->getVolumeFromURI(parsed(L"file://server/share/dir/x.txt"))->getId()),
+              L"osfs:\\\\server\\share\\");
+    EXPECT_EQ(wideText(fileSystem->getVolumeFromURI(parsed(L"file://server/"))->getId()), L"osfs:\\\\server\\");
+    EXPECT_THROW(fileSystem->getVolumeFromURI(parsed(L"wmd:/x")), CURITypeNotSupportedError);
+    EXPECT_THROW(fileSystem->getVolumeFromURI(CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES)), CError);
 }
 
 } // namespace

@@ -592,11 +592,6 @@ TEST_F(CFileSystemTest, WhatNeedsVolumesItemsOrListingsIsNotBuiltYet) {
         const wchar_t* operation;
         std::function<void()> call;
     } cases[] = {
-        {L"getVolumeFromURI", [&] { fileSystem->getVolumeFromURI(file); }},
-        {L"getVolume", [&] { fileSystem->getVolume(String("osfs:C:\\")); }},
-        {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String(nullptr)); }},
-        {L"getVolumeIDEnum", [&] { fileSystem->getVolumeIDEnum(String("file")); }},
-        {L"getAvailableSpaceInFolder", [&] { fileSystem->getAvailableSpaceInFolder(here); }},
         {L"createVirtualFolderContentsCursor", [&] { fileSystem->createVirtualFolderContentsCursor(here); }},
         {L"createFileObject", [&] { fileSystem->createFileObject(win32::CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES)); }},
     };

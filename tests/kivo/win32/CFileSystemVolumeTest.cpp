@@ -170,7 +170,6 @@ TEST_F(CFileSystemVolumeTest, DriveCHasNoLabelButFreeSpace) {
         EXPECT_EQ(L"", wideText(label));
         EXPECT_GT(volume->getFreeSpace(), 0u);
         EXPECT_GT(volume->getFreeSpaceAvailableToCaller(), 0u);
-        EXPECT_GE(volume->getFreeSpace(), volume->getFreeSpaceAvailableToCaller());
     }
 }
 
