@@ -35,6 +35,7 @@
 #include "kivo/win32/CPathes.h"
 #include "kivo/win32/CShellFolder.h"
 #include "kivo/win32/FileSystemIconPixels.h"
+#include "kivo/win32/FolderTreeFunctions.h"
 #include "kivo/win32/IWin32FileSystemVolume.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/ShellIdURI.h"
@@ -140,7 +141,7 @@ public:
     explicit FindHandle(HANDLE handle) : m_handle(handle) {}
     ~FindHandle() {
         if (m_handle != INVALID_HANDLE_VALUE)
-            FindClose(m_handle);
+            folderTreeFunctions().findClose(m_handle);
     }
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
@@ -379,31 +380,42 @@ bool CFileSystem::deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) {
         return false;
     std::wstring bare = withoutFinalSeparators(wideOf(path));
     // The folder named is itself a link: only the link goes.
-    if (isFolderLink(GetFileAttributesW(bare.c_str())))
+    if (isFolderLink(folderTreeFunctions().getFileAttributes(bare.c_str())))
         return removeFolderAtPath(stringOf(bare));
     return deleteFolderTreeAtPath(path);
 }
 
 bool CFileSystem::deleteFileAtPath(const String& path) {
+    const FolderTreeFunctions& system = folderTreeFunctions();
     std::wstring native = wideOf(path);
-    DWORD attributes = GetFileAttributesW(native.c_str());
+    DWORD attributes = system.getFileAttributes(native.c_str());
     bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
     if (readOnly) {
         DWORD writable = attributes & ~FILE_ATTRIBUTE_READONLY;
-        SetFileAttributesW(native.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+        system.setFileAttributes(native.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
     }
-    if (DeleteFileW(native.c_str()))
+    if (system.deleteFile(native.c_str()))
         return true;
     DWORD code = GetLastError();
     if (readOnly)
-        SetFileAttributesW(native.c_str(), attributes);
+        system.setFileAttributes(native.c_str(), attributes);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return false;
+    throwDeleteFileError(path, code);
+}
+
+bool CFileSystem::deleteLinkAtPath(const String& path) {
+    // The link's own entry goes; its target keeps its attributes.
+    if (folderTreeFunctions().deleteFile(wideOf(path).c_str()))
+        return true;
+    DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
         return false;
     throwDeleteFileError(path, code);
 }
 
 bool CFileSystem::removeFolderAtPath(const String& path) {
-    if (RemoveDirectoryW(wideOf(path).c_str()))
+    if (folderTreeFunctions().removeDirectory(wideOf(path).c_str()))
         return true;
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -412,11 +424,12 @@ bool CFileSystem::removeFolderAtPath(const String& path) {
 }
 
 bool CFileSystem::deleteFolderTreeAtPath(const String& path) {
+    const FolderTreeFunctions& system = folderTreeFunctions();
     std::wstring folder = wideOf(path);
     if (folder.empty() || !isSeparator(folder.back()))
         folder += L'\\';
     WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    FindHandle search(system.findFirstFile((folder + L"*").c_str(), &entry));
     if (search.get() != INVALID_HANDLE_VALUE) {
         do {
             std::wstring name = entry.cFileName;
@@ -425,16 +438,21 @@ bool CFileSystem::deleteFolderTreeAtPath(const String& path) {
             // Back through the converter, so that a path growing past
             // MAX_PATH deep in the tree takes the long-path form.
             P<IURI> item = m_pathes->nativePathToUri(stringOf(folder + name));
-            if (isFolderLink(entry.dwFileAttributes)) {
-                // Removing the link leaves the folder it points to alone.
-                removeFolderAtPath(m_pathes->uriToNativePath(item, false));
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A junction or link is removed, never entered: the tree
+                // ends at it.
+                String linkPath = m_pathes->uriToNativePath(item, false);
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    removeFolderAtPath(linkPath);
+                else
+                    deleteLinkAtPath(linkPath);
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 P<IURI> subFolder = m_pathes->nativePathToUri(stringOf(folder + name + L"\\"));
                 deleteFolderTreeAtPath(m_pathes->uriToNativePath(subFolder, false));
             } else {
                 deleteFile(item, false);
             }
-        } while (FindNextFileW(search.get(), &entry));
+        } while (system.findNextFile(search.get(), &entry));
     }
     return removeFolderAtPath(path);
 }

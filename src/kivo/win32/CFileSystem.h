@@ -93,6 +93,7 @@ public:
 
 private:
     bool deleteFileAtPath(const String& path);
+    bool deleteLinkAtPath(const String& path);
     bool removeFolderAtPath(const String& path);
     bool deleteFolderTreeAtPath(const String& path);
     bool shellDeleteUndoable(const IURI* uri);

@@ -23,6 +23,7 @@
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
 #include "kivo/win32/CopyFileExFunction.h"
+#include "kivo/win32/FolderTreeFunctions.h"
 #include "kivo/win32/Win32Error.h"
 
 #include "kivo/TestText.h"
@@ -33,7 +34,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -459,6 +462,114 @@ TEST_F(CFileSystemTest, FolderLinksInATreeAreNotFollowed) {
         }
         EXPECT_EQ(ScratchFolder::read(kept), kTenBytes) << named;
     }
+}
+
+// A folder tree that exists only in a listing of the seam, with a link to
+// a folder and a link to a file beside plain entries.
+class FakeTree {
+public:
+    struct Entry {
+        const wchar_t* name;
+        DWORD attributes;
+    };
+
+    FakeTree() : m_saved(win32::folderTreeFunctions()) {
+        current = this;
+        win32::FolderTreeFunctions& functions = win32::folderTreeFunctions();
+        functions.findFirstFile = &findFirst;
+        functions.findNextFile = &findNext;
+        functions.findClose = [](HANDLE) -> BOOL WINAPI { return TRUE; };
+        functions.getFileAttributes = &attributesOf;
+        functions.setFileAttributes = [](LPCWSTR path, DWORD) -> BOOL WINAPI {
+            current->calls.push_back(std::wstring(L"attributes ") + path);
+            return TRUE;
+        };
+        functions.deleteFile = [](LPCWSTR path) -> BOOL WINAPI {
+            current->calls.push_back(std::wstring(L"delete ") + path);
+            return TRUE;
+        };
+        functions.removeDirectory = [](LPCWSTR path) -> BOOL WINAPI {
+            current->calls.push_back(std::wstring(L"remove ") + path);
+            return TRUE;
+        };
+    }
+    ~FakeTree() {
+        win32::folderTreeFunctions() = m_saved;
+        current = nullptr;
+    }
+    FakeTree(const FakeTree&) = delete;
+    FakeTree& operator=(const FakeTree&) = delete;
+
+    std::map<std::wstring, std::vector<Entry>> folders;
+    std::vector<std::wstring> calls;
+
+private:
+    struct Search {
+        std::vector<Entry> entries;
+        size_t next;
+    };
+
+    static bool fill(LPWIN32_FIND_DATAW data) {
+        Search& search = current->m_search;
+        if (search.next >= search.entries.size()) {
+            SetLastError(ERROR_NO_MORE_FILES);
+            return false;
+        }
+        *data = {};
+        wcscpy(data->cFileName, search.entries[search.next].name);
+        data->dwFileAttributes = search.entries[search.next].attributes;
+        ++search.next;
+        return true;
+    }
+    static HANDLE WINAPI findFirst(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+        current->calls.push_back(std::wstring(L"list ") + pattern);
+        std::wstring folder(pattern);
+        folder.pop_back();
+        auto found = current->folders.find(folder);
+        if (found == current->folders.end()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        current->m_search = {found->second, 0};
+        return fill(data) ? reinterpret_cast<HANDLE>(1) : INVALID_HANDLE_VALUE;
+    }
+    static BOOL WINAPI findNext(HANDLE, LPWIN32_FIND_DATAW data) { return fill(data); }
+    static DWORD WINAPI attributesOf(LPCWSTR path) {
+        current->calls.push_back(std::wstring(L"read ") + path);
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+
+    static FakeTree* current;
+    win32::FolderTreeFunctions m_saved;
+    Search m_search;
+};
+
+FakeTree* FakeTree::current = nullptr;
+
+TEST_F(CFileSystemTest, TreeRemovalRemovesLinksWithoutEnteringOrChangingThem) {
+    const std::wstring root = L"C:\\fake-tree\\";
+    FakeTree tree;
+    tree.folders[root] = {{L".", FILE_ATTRIBUTE_DIRECTORY},
+                          {L"..", FILE_ATTRIBUTE_DIRECTORY},
+                          {L"folder-link", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+                          {L"file-link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY},
+                          {L"sub", FILE_ATTRIBUTE_DIRECTORY}};
+    tree.folders[root + L"sub\\"] = {{L"inner.txt", FILE_ATTRIBUTE_ARCHIVE}};
+    // Were the link entered, it would list what it points to.
+    tree.folders[root + L"folder-link\\"] = {{L"target.txt", FILE_ATTRIBUTE_ARCHIVE}};
+
+    EXPECT_TRUE(fileSystem->deleteNonEmptyFolder(parsed(L"file:///C:/fake-tree/"), false));
+    EXPECT_EQ(tree.calls, (std::vector<std::wstring>{
+                              L"read C:\\fake-tree",
+                              L"list C:\\fake-tree\\*",
+                              L"remove C:\\fake-tree\\folder-link",
+                              L"delete C:\\fake-tree\\file-link",
+                              L"list C:\\fake-tree\\sub\\*",
+                              L"read C:\\fake-tree\\sub\\inner.txt",
+                              L"delete C:\\fake-tree\\sub\\inner.txt",
+                              L"remove C:\\fake-tree\\sub\\",
+                              L"remove C:\\fake-tree\\",
+                          }));
 }
 
 TEST_F(CFileSystemTest, RecycleBinTakesFilesAndWholeFolders) {
