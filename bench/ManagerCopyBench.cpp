@@ -1,11 +1,13 @@
-// The file-system manager's stream copy against CopyFileW: a 64 MB file
-// between two "file" URIs that no registered file system copies itself, so
-// the manager moves the bytes through two disk streams, 64 KB at a time,
-// with and without a progress listener.
+// Copies of a 64 MB file between two "file" URIs against CopyFileW: through
+// the global manager, whose Windows file system hands the copy to the
+// system, and through a manager with no file system, which moves the bytes
+// through two disk streams, 64 KB at a time, with and without a listener.
 #include "Bench.h"
 #include "CopyFiles.h"
 
 #include "kivo/CFileSystemManager.h"
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/IFileSystemManager.h"
 #include "kivo/CObject.h"
 #include "kivo/ICopyFileProgressListener.h"
 #include "kivo/IURI.h"
@@ -42,6 +44,10 @@ void copyThroughManager(kivo::ICopyFileProgressListener* listener) {
     kivo::P<kivo::CFileSystemManager> manager = kivo::make<kivo::CFileSystemManager>();
     manager->copyFile(uriOf(files().source), uriOf(files().target), true, listener);
 }
+
+KIVO_BENCHMARK({"copy a 64 MB file through the global manager", "CopyFileW",
+    [] { kivo::getGlobalInstance<kivo::IFileSystemManager>()->copyFile(uriOf(files().source), uriOf(files().target), true, nullptr); },
+    [] { CopyFileW(files().source.c_str(), files().target.c_str(), FALSE); }});
 
 KIVO_BENCHMARK({"copy a 64 MB file through the manager's stream copy", "CopyFileW",
     [] { copyThroughManager(nullptr); },
