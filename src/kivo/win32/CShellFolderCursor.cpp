@@ -73,7 +73,7 @@ bool CShellFolderCursor::next() {
 
 P<IFileObjectCursor> CShellFolderCursor::createSubFolderCursor() {
     requireItem();
-    return create(static_cast<IFileObject*>(this)->getURI().get());
+    return create(getURI().get());
 }
 
 void CShellFolderCursor::load() {
