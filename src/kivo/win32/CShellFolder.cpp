@@ -3,6 +3,7 @@
 #include "kivo/CError.h"
 #include "kivo/IURI.h"
 #include "kivo/StdWString.h"
+#include "kivo/win32/BindToShellFolderFunction.h"
 #include "kivo/win32/IconURIs.h"
 #include "kivo/win32/ParseDisplayNameFunction.h"
 
@@ -54,8 +55,7 @@ CShellFolder::CShellFolder(const CItemIDList& absoluteList) : m_list(absoluteLis
         m_folder = desktop;
         return;
     }
-    HRESULT result = desktop->BindToObject(m_list.getIDList(), nullptr, IID_IShellFolder,
-                                           reinterpret_cast<void**>(&m_folder));
+    HRESULT result = bindToShellFolderFunction()(desktop, m_list.getIDList(), &m_folder);
     desktop->Release();
     if (FAILED(result) || !m_folder)
         throwShellError("Error binding to shell folder.");
