@@ -77,7 +77,7 @@ std::string ownModuleLine() {
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     char line[128];
-    std::snprintf(line, sizeof(line), "kivo_unit_tests.exe : %08x-%08x\n",
+    std::snprintf(line, sizeof(line), "kivo_crashhandler_tests.exe : %08x-%08x\n",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(base)),
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(base) + nt->OptionalHeader.SizeOfImage));
     return line;
@@ -150,7 +150,7 @@ TEST(CCrashHandlerTest, FirstLinesHoldTheHeadersTheAddressAndTheModule) {
     };
     char ownModule[160];
     std::snprintf(ownModule, sizeof(ownModule),
-                  "first second\n\n\nFatal Exception at 0x%08x (kivo_unit_tests.exe, base address: 0x%08x):\n\n",
+                  "first second\n\n\nFatal Exception at 0x%08x (kivo_crashhandler_tests.exe, base address: 0x%08x):\n\n",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(&ownModuleLine)),
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr))));
     const Case cases[] = {

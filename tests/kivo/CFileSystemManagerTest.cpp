@@ -576,14 +576,17 @@ TEST_F(CFileSystemManagerTest, WholeCopyHoldsTheManagerWhileOtherThreadsWait) {
 
     struct Reentering : CObject, virtual ICopyFileProgressListener {
         std::function<void()> onFirst;
+        std::function<void()> onLast;
         int reports = 0;
         bool reentered = false;
         CFileSystemManager* manager = nullptr;
-        bool onProgress(int64_t, int64_t) override {
+        bool onProgress(int64_t done, int64_t total) override {
             // The same thread may ask the manager again while it copies.
             reentered = manager->fileExists(parse(L"a:///src.jpg"));
             if (reports++ == 0)
                 onFirst();
+            if (done == total)
+                onLast();
             return true;
         }
     };
@@ -600,8 +603,10 @@ TEST_F(CFileSystemManagerTest, WholeCopyHoldsTheManagerWhileOtherThreadsWait) {
         // Time for the other thread to get past the manager if it could.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
+    // Marked by the last report, while the manager is still held: marking it
+    // after copyFile returned would race the other thread's release.
+    listener->onLast = [&] { copyEnded = true; };
     manager->copyFile(parse(L"a:///src.jpg"), parse(L"b:///dst.jpg"), false, listener);
-    copyEnded = true;
     other.join();
 
     EXPECT_TRUE(listener->reentered);

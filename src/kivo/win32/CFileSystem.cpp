@@ -33,7 +33,9 @@
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/CPathes.h"
+#include "kivo/win32/CShellFileObject.h"
 #include "kivo/win32/CShellFolder.h"
+#include "kivo/win32/CShellFolderCursor.h"
 #include "kivo/win32/FileSystemIconPixels.h"
 #include "kivo/win32/FolderTreeFunctions.h"
 #include "kivo/win32/IWin32FileSystemVolume.h"
@@ -268,8 +270,8 @@ P<IFileObjectCursor> CFileSystem::createFolderContentsCursor(const IURI* folder,
     return CFileSystemFolderCursor::create(toFileURI(folder), pattern);
 }
 
-P<IFileObjectCursor> CFileSystem::createVirtualFolderContentsCursor(const IURI*) {
-    throw CMethodNotImplementedError(String("CFileSystem::createVirtualFolderContentsCursor"), this);
+P<IFileObjectCursor> CFileSystem::createVirtualFolderContentsCursor(const IURI* folder) {
+    return CShellFolderCursor::create(folder);
 }
 
 bool CFileSystem::isVirtualURI(const IURI* uri) {
@@ -284,7 +286,7 @@ P<IFileObject> CFileSystem::createFileObject(const IURI* uri) {
     parseShellIdURI(uri)->split(parent, last);
     if (last->isNull() || last->isEmpty())
         return CDesktopFileObject::create();
-    throw CMethodNotImplementedError(String("CFileSystem::createFileObject"), this);
+    return CShellFileObject::create(CShellFolder::create(*parent).get(), last.get());
 }
 
 P<IURI> CFileSystem::getIconURI() {

@@ -109,6 +109,37 @@ TEST_F(CFileSystemNamespaceTest, FileURIsGiveDiskObjectsAndTheRootTheDesktop) {
     EXPECT_THROW(fileSystem->createFileObject(parsed(L"wmd:/x")), CURITypeNotSupportedError);
 }
 
+TEST_F(CFileSystemNamespaceTest, ShellIdURIsBelowTheRootGiveShellItems) {
+    P<IURI> computer = CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES);
+    P<IFileObject> item = fileSystem->createFileObject(computer);
+    EXPECT_TRUE(item->isFolder());
+    EXPECT_EQ(textOf(item->getURI()), textOf(computer));
+    EXPECT_EQ(item->getSize(), -1);
+
+    // A disk file named by its item-id list answers with its "file" URI.
+    std::wstring path = folder.write(L"named.txt", {1, 2});
+    P<IURI> shellId = win32::createShellIdURI(CFileSystem::itemIDListFromPath(stringOf(path)).get(), false);
+    P<IFileObject> file = fileSystem->createFileObject(shellId);
+    EXPECT_TRUE(file->isFile());
+    EXPECT_EQ(textOf(file->getURI()), textOf(nativePathToUri(stringOf(path))));
+    EXPECT_EQ(file->getSize(), 2);
+}
+
+TEST_F(CFileSystemNamespaceTest, VirtualListingsListTheShellsItems) {
+    P<IFileObjectCursor> root = fileSystem->createVirtualFolderContentsCursor(parsed(L"shellid:/"));
+    ASSERT_TRUE(root->next());
+    EXPECT_EQ(textOf(root->getURI()), textOf(CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES)));
+
+    folder.write(L"shown.txt", {1});
+    P<IFileObjectCursor> disk =
+        fileSystem->createVirtualFolderContentsCursor(nativePathToUri(stringOf(folder.path() + L"\\")));
+    ASSERT_TRUE(disk->next());
+    EXPECT_EQ(textOf(disk->getURI()), textOf(nativePathToUri(stringOf(folder.file(L"shown.txt")))));
+    EXPECT_FALSE(disk->next());
+
+    EXPECT_THROW(fileSystem->createVirtualFolderContentsCursor(parsed(L"wmd:/x/")), CURITypeNotSupportedError);
+}
+
 TEST_F(CFileSystemNamespaceTest, FolderListingsTakeShellIdFoldersThroughTheirPaths) {
     folder.write(L"listed.txt", {1});
     P<IURI> here = nativePathToUri(stringOf(folder.path() + L"\\"));

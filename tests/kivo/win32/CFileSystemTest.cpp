@@ -629,7 +629,7 @@ TEST_F(CFileSystemTest, FolderBelowAFileIsACreateError) {
 }
 
 TEST_F(CFileSystemTest, URIWithoutNativePathIsAnInvalidName) {
-    P<IURI> uri = parsed(L"shellid:/AAAA/");
+    P<IURI> uri = parsed(L"wpd:/AAAA/");
     Raised raised = raisedBy([&] { fileSystem->createFolder(uri, false); });
     EXPECT_EQ(raised.message, L"Error creating the folder '" + textOf(uri) + L"' (" + systemText(ERROR_INVALID_NAME) + L").");
 }
@@ -694,24 +694,6 @@ TEST_F(CFileSystemTest, VolumeIdsAreThoseThatStartWithTheDiskPrefix) {
 TEST_F(CFileSystemTest, StreamsAreTheStreamManagersOwn) {
     EXPECT_EQ(fileSystem->createStreamFactory(nullptr).get(), nullptr);
     EXPECT_EQ(fileSystem->createStreamFactory(uriOf(folder.file(L"a.txt"))).get(), nullptr);
-}
-
-TEST_F(CFileSystemTest, WhatNeedsVolumesItemsOrListingsIsNotBuiltYet) {
-    P<IURI> file = uriOf(folder.write(L"a.txt", kTenBytes));
-    P<IURI> here = folderUriOf(folder.path());
-    struct Case {
-        const wchar_t* operation;
-        std::function<void()> call;
-    } cases[] = {
-        {L"createVirtualFolderContentsCursor", [&] { fileSystem->createVirtualFolderContentsCursor(here); }},
-        {L"createFileObject", [&] { fileSystem->createFileObject(win32::CFileSystem::getSpecialFolderShellIdURI(CSIDL_DRIVES)); }},
-    };
-    for (const Case& c : cases) {
-        Raised raised = raisedBy(c.call);
-        EXPECT_NE(raised.message.find(std::wstring(L"CFileSystem::") + c.operation), std::wstring::npos)
-            << raised.message;
-        EXPECT_THROW(c.call(), CMethodNotImplementedError) << c.operation;
-    }
 }
 
 TEST_F(CFileSystemTest, OwnedVolumeListenersLiveUntilRemoved) {
