@@ -40,6 +40,7 @@
 #include "kivo/win32/FolderTreeFunctions.h"
 #include "kivo/win32/IWin32FileSystemVolume.h"
 #include "kivo/win32/OsUtilities.h"
+#include "kivo/win32/ShellFileOperationFunction.h"
 #include "kivo/win32/ShellIdURI.h"
 #include "kivo/win32/Win32Error.h"
 
@@ -472,7 +473,7 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri) {
         operation.wFunc = FO_DELETE;
         operation.pFrom = from.c_str();
         operation.fFlags = kRecycleFlags;
-        result = SHFileOperationW(&operation);
+        result = shellFileOperationFunction()(&operation);
     } else {
         String bytes = String::toCodePage(stringOf(bare));
         std::string from(static_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->getByteLength()));

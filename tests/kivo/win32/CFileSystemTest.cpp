@@ -24,6 +24,7 @@
 #include "kivo/IURI.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/FolderTreeFunctions.h"
+#include "kivo/win32/ShellFileOperationFunction.h"
 #include "kivo/win32/Win32Error.h"
 
 #include "kivo/TestText.h"
@@ -586,6 +587,31 @@ TEST_F(CFileSystemTest, RecycleBinTakesFilesAndWholeFolders) {
     EXPECT_TRUE(fileSystem->deleteNonEmptyFolder(folderUriOf(empty), true));
     for (const std::wstring& path : {file, tree, empty})
         EXPECT_FALSE(ScratchFolder::exists(path)) << path;
+}
+
+TEST_F(CFileSystemTest, RecycleBinDeletesHandTheShellOneSilentUndoablePath) {
+    static SHFILEOPSTRUCTW seen;
+    static std::wstring from;
+    win32::ShellFileOperationFunction saved = win32::shellFileOperationFunction();
+    win32::shellFileOperationFunction() = [](LPSHFILEOPSTRUCTW operation) -> int WINAPI {
+        seen = *operation;
+        const wchar_t* end = operation->pFrom;
+        while (*end)
+            end += wcslen(end) + 1;
+        from.assign(operation->pFrom, end + 1);
+        return 0;
+    };
+    std::wstring file = folder.write(L"binned.txt", kTenBytes);
+    bool deleted = fileSystem->deleteFile(uriOf(file), true);
+    win32::shellFileOperationFunction() = saved;
+
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(seen.wFunc, static_cast<UINT>(FO_DELETE));
+    EXPECT_EQ(seen.fFlags, 0x454);
+    EXPECT_EQ(seen.hwnd, nullptr);
+    EXPECT_EQ(seen.pTo, nullptr);
+    // One path, then the empty name that ends the list.
+    EXPECT_EQ(from, file + std::wstring(1, L'\0') + std::wstring(1, L'\0'));
 }
 
 // --- folder creation
