@@ -17,6 +17,7 @@
 #include "kivo/win32/Win32Error.h"
 
 #include "kivo/CTestURI.h"
+#include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/DiskEntrySetup.h"
 #include "kivo/win32/ScratchFolder.h"
@@ -32,6 +33,8 @@
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
+using kivo::test::Raised;
+using kivo::test::raisedBy;
 using kivo::test::wideText;
 using kivo::win32::CFileSystemFileObject;
 
@@ -47,20 +50,6 @@ P<IURI> parsed(const std::wstring& text) {
 
 std::wstring textOf(const IURI* uri) {
     return wideText(uri->toString());
-}
-
-struct Raised {
-    std::wstring type;
-    std::wstring message;
-};
-
-Raised raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CException& error) {
-        return {wideText(error.getType()), wideText(error.getMessage())};
-    }
-    return {L"", L"(nothing raised)"};
 }
 
 std::wstring notFoundText(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include "kivo/win32/CFileSystem.h"
 #include "kivo/win32/CFileSystemFileObject.h"
 
+#include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/DiskEntrySetup.h"
 #include "kivo/win32/ScratchFolder.h"
@@ -24,6 +25,8 @@
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
+using kivo::test::Raised;
+using kivo::test::raisedBy;
 using kivo::test::wideText;
 using kivo::win32::CFileSystemFolderCursor;
 
@@ -39,20 +42,6 @@ P<IURI> folderUriOf(const std::wstring& path) {
 
 std::wstring textOf(const IURI* uri) {
     return wideText(uri->toString());
-}
-
-struct Raised {
-    std::wstring type;
-    std::wstring message;
-};
-
-Raised raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CException& error) {
-        return {wideText(error.getType()), wideText(error.getMessage())};
-    }
-    return {L"", L"(nothing raised)"};
 }
 
 // "name uri" of every item, sorted, since the search's order is the system's.

@@ -27,6 +27,7 @@
 #include "kivo/win32/ShellFileOperationFunction.h"
 #include "kivo/win32/Win32Error.h"
 
+#include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
 
@@ -44,6 +45,8 @@
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
+using kivo::test::Raised;
+using kivo::test::raisedBy;
 using kivo::test::wideText;
 using kivo::win32::CFileSystem;
 
@@ -78,21 +81,6 @@ std::wstring systemText(DWORD code) {
 bool isFolder(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The message of the CException the call raises, with its type title.
-struct Raised {
-    std::wstring type;
-    std::wstring message;
-};
-
-Raised raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CException& error) {
-        return {wideText(error.getType()), wideText(error.getMessage())};
-    }
-    return {L"", L"(nothing raised)"};
 }
 
 class CRecordingListener : public CObject, public virtual ICopyFileProgressListener {
