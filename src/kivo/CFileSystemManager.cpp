@@ -173,16 +173,18 @@ void CFileSystemManager::removeVolumeListener(IFileSystemVolumeListener* listene
                           [this](IFileSystem& fileSystem) { fileSystem.removeVolumeListener(this); });
 }
 
+// Told from a copy of the list: the mutex is re-entrant, so a listener may
+// remove itself or others on this thread while the rest are told.
 void CFileSystemManager::onVolumeAdded(IFileSystem*, const IURI* volumeRoot) {
     CLock lock(m_mutex);
-    m_volumeListeners.visitFromLast(
-        [&](IFileSystemVolumeListener* listener) { listener->onVolumeAdded(this, volumeRoot); });
+    for (const PFrail<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
+        listener->onVolumeAdded(this, volumeRoot);
 }
 
 void CFileSystemManager::onVolumeRemoved(IFileSystem*, const IURI* volumeRoot) {
     CLock lock(m_mutex);
-    m_volumeListeners.visitFromLast(
-        [&](IFileSystemVolumeListener* listener) { listener->onVolumeRemoved(this, volumeRoot); });
+    for (const PFrail<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
+        listener->onVolumeRemoved(this, volumeRoot);
 }
 
 uint64_t CFileSystemManager::getAvailableSpaceInFolder(const IURI* folder) {

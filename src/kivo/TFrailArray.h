@@ -6,6 +6,7 @@
 #include "kivo/CFrailArrayTemplateBase.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kivo {
 
@@ -28,6 +29,21 @@ public:
     // that is not a T gives a null entry.
     PFrail<T> get(int32_t index) const {
         return PFrail<T>(dynamic_cast<T*>((*m_entries)[index].get()), true);
+    }
+
+    // Every listener, the last entry first, each held by a reference: a walk
+    // over the copy is untouched by removals meanwhile, and a listener
+    // removed during the walk lives until the copy goes. The owner takes it
+    // under its lock and may call the listeners after unlocking.
+    std::vector<PFrail<T>> snapshotFromLast() const {
+        std::vector<PFrail<T>> listeners;
+        listeners.reserve(static_cast<size_t>(getCount()));
+        for (int32_t i = getCount() - 1; i >= 0; --i) {
+            PFrail<T> listener = get(i);
+            if (listener.get())
+                listeners.push_back(listener);
+        }
+        return listeners;
     }
 
     // Calls visit with each listener from the last entry to the first, holding

@@ -84,6 +84,11 @@ struct VolumeListener : CObject, virtual IFileSystemVolumeListener {
     void onVolumeAdded(IFileSystem* source, const IURI* root) override { note(L"added", source, root); }
     void onVolumeRemoved(IFileSystem* source, const IURI* root) override { note(L"removed", source, root); }
     void note(const wchar_t* event, IFileSystem* source, const IURI* root) {
+        if (during) {
+            std::function<void()> once = std::move(during);
+            during = nullptr;
+            once();
+        }
         journal.push_back(name + L" " + event + L" " + wideText(root->toString()) +
                           (source == expectedSource ? L"" : L" from another source"));
         if (raises)
@@ -94,6 +99,8 @@ struct VolumeListener : CObject, virtual IFileSystemVolumeListener {
     bool* destroyed;
     IFileSystem* expectedSource = nullptr;
     bool raises = false;
+    // Runs once, at the start of the first event.
+    std::function<void()> during;
 };
 
 // The manager with two fakes: A, registered first, serves "a" and "x" URIs;
@@ -444,6 +451,59 @@ TEST_F(CFileSystemManagerTest, EventsReachListenersLastAddedFirstWithTheManagerA
     EXPECT_EQ(journal, (Journal{L"second added b:///card/"}));
     manager->removeVolumeListener(first);
     manager->removeVolumeListener(second);
+}
+
+// Listeners a, b and c, all owned and held by nothing else, told c, b, a.
+// During its first call one of them removes some; the event in progress
+// reaches everyone it found at its start, the next one only who is left.
+TEST_F(CFileSystemManagerTest, ListenersThatRemoveListenersMeanwhileLeaveTheEventInProgressAsItStarted) {
+    struct Case {
+        const wchar_t* what;
+        int remover;
+        std::vector<int> removed;
+        Journal second;
+    } cases[] = {
+        {L"c removes itself and b", 2, {2, 1}, {L"a added b:///card/"}},
+        {L"c removes b", 2, {1}, {L"c added b:///card/", L"a added b:///card/"}},
+        {L"b removes c, told before it", 1, {2}, {L"b added b:///card/", L"a added b:///card/"}},
+        {L"a removes everyone", 0, {0, 1, 2}, {}},
+    };
+    const Journal whole = {L"c added b:///card/", L"b added b:///card/", L"a added b:///card/"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wchar_t* names[] = {L"a", L"b", L"c"};
+        // The fakes note into the fixture's journal; the listeners here.
+        Journal told;
+        bool destroyed[3] = {false, false, false};
+        IFileSystemVolumeListener* entries[3] = {};
+        P<VolumeListener> remover;
+        for (int i = 0; i < 3; ++i) {
+            P<VolumeListener> made = make<VolumeListener>(names[i], told, &destroyed[i]);
+            made->expectedSource = manager.get();
+            entries[i] = made.get();
+            manager->addOwnedVolumeListener(made);
+            if (i == c.remover)
+                remover = made;
+        }
+        std::vector<int> removed = c.removed;
+        remover->during = [&, removed] {
+            for (int i : removed)
+                manager->removeVolumeListener(entries[i]);
+        };
+        remover = nullptr;
+
+        b->tellVolumeAdded(parse(L"b:///card/"));
+        EXPECT_EQ(told, whole);
+        for (int i : c.removed)
+            EXPECT_TRUE(destroyed[i]) << names[i];
+
+        told.clear();
+        b->tellVolumeAdded(parse(L"b:///card/"));
+        EXPECT_EQ(told, c.second);
+        for (int i = 0; i < 3; ++i)
+            if (!destroyed[i])
+                manager->removeVolumeListener(entries[i]);
+    }
 }
 
 TEST_F(CFileSystemManagerTest, DestroyedManagerLeavesNoTraceInTheFileSystems) {

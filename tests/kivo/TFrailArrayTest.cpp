@@ -113,3 +113,25 @@ TEST_F(TFrailArrayTest, DestroyingTheListReleasesOwnedEntriesOnly) {
     }
     EXPECT_EQ("listener 2", join(log));
 }
+
+TEST_F(TFrailArrayTest, ASnapshotHoldsEveryListenerLastAddedFirstWhateverIsRemovedMeanwhile) {
+    P<CListener> a = listener(1), b = listener(2);
+    list.add(a);
+    list.addOwned(b);
+    list.add(a);
+    IListener* owned = b;
+    b = nullptr;
+    {
+        std::vector<PFrail<IListener>> snapshot = list.snapshotFromLast();
+        list.remove(owned);
+        list.remove(a);
+        list.remove(a);
+        ASSERT_EQ(3u, snapshot.size());
+        EXPECT_EQ(1, snapshot[0]->id());
+        EXPECT_EQ(2, snapshot[1]->id());
+        EXPECT_EQ(1, snapshot[2]->id());
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ("listener 2", join(log));
+    EXPECT_TRUE(list.snapshotFromLast().empty());
+}

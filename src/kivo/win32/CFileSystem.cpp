@@ -33,6 +33,7 @@
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/CopyFileExFunction.h"
 #include "kivo/win32/CPathes.h"
+#include "kivo/win32/CService.h"
 #include "kivo/win32/CShellFileObject.h"
 #include "kivo/win32/CShellFolder.h"
 #include "kivo/win32/CShellFolderCursor.h"
@@ -42,8 +43,10 @@
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/ShellFileOperationFunction.h"
 #include "kivo/win32/ShellIdURI.h"
+#include "kivo/win32/ShellMediaNotifications.h"
 #include "kivo/win32/Win32Error.h"
 
+#include <dbt.h>
 #include <shellapi.h>
 
 #include <exception>
@@ -158,10 +161,14 @@ private:
 } // namespace
 
 // A path converter of its own, so that file systems side by side share no state.
-CFileSystem::CFileSystem() : m_pathes(make<CPathes>()), m_copyCancel(FALSE) {}
+CFileSystem::CFileSystem() : m_mediaNotifications(0), m_pathes(make<CPathes>()), m_copyCancel(FALSE) {}
 
 CFileSystem::~CFileSystem() {
     m_copyCancel = TRUE;
+    if (m_messageWindow) {
+        deregisterShellMediaNotifications(m_mediaNotifications);
+        m_messageWindow->removeListener(this);
+    }
 }
 
 P<CFileSystem> CFileSystem::create() {
@@ -214,19 +221,107 @@ P<IConstEnum> CFileSystem::getVolumeIDEnum(const String& scheme) {
     return enumerateArray(ids);
 }
 
+namespace {
+
+// Off, and nothing turns it on: volume events come from WM_DEVICECHANGE
+// alone. On, the shell's media insertions and removals would count too.
+bool g_shellMediaNotificationsOn = false;
+
+constexpr int kDriveLetters = 26;
+
+} // namespace
+
 void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener) {
     CLock lock(m_mutex);
     m_volumeListeners.add(listener);
+    createMessageWindow();
 }
 
 void CFileSystem::addOwnedVolumeListener(IFileSystemVolumeListener* listener) {
     CLock lock(m_mutex);
     m_volumeListeners.addOwned(listener);
+    createMessageWindow();
 }
 
 void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
     CLock lock(m_mutex);
     m_volumeListeners.remove(listener);
+}
+
+HWND CFileSystem::getMessageWindowHandle() const {
+    CLock lock(m_mutex);
+    return m_messageWindow ? m_messageWindow->getWindow() : nullptr;
+}
+
+// The caller holds the mutex. A hidden top-level window, not a message-only
+// one: only those receive the volume broadcasts of WM_DEVICECHANGE.
+void CFileSystem::createMessageWindow() {
+    if (m_messageWindow)
+        return;
+    m_messageWindow = CMessageWindow::create();
+    m_messageWindow->addListener(this);
+    registerMediaNotifications();
+}
+
+void CFileSystem::registerMediaNotifications() {
+    if (!g_shellMediaNotificationsOn || !m_messageWindow || m_mediaNotifications != 0)
+        return;
+    // Without the shell's hardware detection no media notification comes.
+    if (make<CService>(String("ShellHWDetection"))->isRunning() != 1)
+        return;
+    m_mediaNotifications = registerShellMediaNotifications(m_messageWindow->getWindow());
+}
+
+void CFileSystem::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DEVICECHANGE) {
+        if (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE)
+            return;
+        const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+        if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME)
+            return;
+        {
+            CLock lock(m_mutex);
+            if (m_volumeListeners.getCount() == 0)
+                return;
+        }
+        // A medium put into a drive that was there, and a network drive,
+        // count like a new drive: the volume flags are not looked at.
+        DWORD units = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask;
+        for (int drive = 0; drive < kDriveLetters; ++drive) {
+            if (units & (DWORD(1) << drive)) {
+                const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
+                notifyVolumeListeners(String::fromWChar(root), wParam == DBT_DEVICEARRIVAL);
+            }
+        }
+    } else if (message == kShellMediaNotificationMessage && wParam) {
+        const LPCITEMIDLIST* lists = reinterpret_cast<const LPCITEMIDLIST*>(wParam);
+        wchar_t path[MAX_PATH] = {};
+        SHGetPathFromIDListW(lists[0], path);
+        if (path[0])
+            notifyVolumeListeners(String::fromWChar(path), lParam == SHCNE_MEDIAINSERTED);
+    }
+}
+
+bool CFileSystem::notifyVolumeListeners(const String& nativeRoot, bool added) {
+    if (nativeRoot->isNull() || nativeRoot->isEmpty())
+        return false;
+    P<IURI> root = nativePathToUri(nativeRoot);
+    if (!root)
+        return false;
+    // Called outside the lock, from a copy: a listener may add or remove
+    // listeners, and another thread may, while the others are told.
+    std::vector<PFrail<IFileSystemVolumeListener>> listeners;
+    {
+        CLock lock(m_mutex);
+        listeners = m_volumeListeners.snapshotFromLast();
+    }
+    for (const PFrail<IFileSystemVolumeListener>& listener : listeners) {
+        if (added)
+            listener->onVolumeAdded(this, root);
+        else
+            listener->onVolumeRemoved(this, root);
+    }
+    return true;
 }
 
 uint64_t CFileSystem::getAvailableSpaceInFolder(const IURI* folder) {

@@ -2,6 +2,8 @@
 // "shellid" URIs, and names disk volumes "osfs:". It decides which class
 // serves a URI (disk items, listings and volumes, shell items and listings)
 // and copies, deletes and creates on the disk through its own path converter.
+// Its volume listeners hear of drives that come and go through a hidden
+// window of its own, on the thread that added the first listener.
 #pragma once
 
 #include "kivo/CMutexHolder.h"
@@ -10,6 +12,7 @@
 #include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/P.h"
 #include "kivo/TFrailArray.h"
+#include "kivo/win32/CMessageWindow.h"
 #include "kivo/win32/CVolumeManager.h"
 
 #include <windows.h>
@@ -24,10 +27,11 @@ namespace win32 {
 
 class CItemIDList;
 
-class CFileSystem : public CObject, public virtual IFileSystem {
+class CFileSystem : public CObject, public virtual IFileSystem, public CMessageWindow::IMessageListener {
 public:
     CFileSystem();
-    // Stops every copy with progress that still runs.
+    // Stops every copy with progress that still runs and stops listening to
+    // the message window.
     ~CFileSystem() override;
     static P<CFileSystem> create();
 
@@ -59,7 +63,9 @@ public:
     // Every disk volume for the null string and "file" only; any other
     // scheme gets an empty enumeration.
     P<IConstEnum> getVolumeIDEnum(const String& scheme) override;
-    // The listeners are kept; no device is watched for them yet.
+    // The first add makes the message window on the calling thread; it
+    // stays until the file system goes. A window that cannot be made raises
+    // its error, the entry stays and the next add tries again.
     void addVolumeListener(IFileSystemVolumeListener* listener) override;
     void addOwnedVolumeListener(IFileSystemVolumeListener* listener) override;
     void removeVolumeListener(IFileSystemVolumeListener* listener) override;
@@ -91,7 +97,20 @@ public:
     // False only for the root of a drive that does not exist.
     bool createFolder(const IURI* uri, bool failIfExists) override;
 
+    // Volume arrivals and removals of WM_DEVICECHANGE and the shell's media
+    // notifications, passed on to the volume listeners.
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The message window's handle; null before the first volume listener.
+    HWND getMessageWindowHandle() const;
+
 private:
+    void createMessageWindow();
+    void registerMediaNotifications();
+    // Tells every listener, the last added first, of the volume whose root
+    // folder is at nativeRoot; false when the path gives no URI.
+    bool notifyVolumeListeners(const String& nativeRoot, bool added);
+
     bool deleteFileAtPath(const String& path);
     bool deleteLinkAtPath(const String& path);
     bool removeFolderAtPath(const String& path);
@@ -105,6 +124,9 @@ private:
     CVolumeManager m_volumeManager;
     CMutexHolder m_mutex;
     TFrailArray<IFileSystemVolumeListener> m_volumeListeners;
+    P<CMessageWindow> m_messageWindow;
+    // The shell's id of the media-notification registration; 0 while none.
+    ULONG m_mediaNotifications;
     P<IPathes> m_pathes;
     // The cancel flag of every copy with progress; set once, by the destructor.
     BOOL m_copyCancel;
