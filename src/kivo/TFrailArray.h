@@ -47,15 +47,14 @@ public:
     }
 
     // Calls visit with each listener from the last entry to the first, holding
-    // a reference for the call, until a visit answers true; an entry removed
-    // meanwhile is passed over. True when a visit answered true.
+    // a reference for the call, until a visit answers true; a listener
+    // removed meanwhile is passed over. The walk goes over a snapshot, so a
+    // visit that removes entries neither skips a listener nor calls one
+    // twice. True when a visit answered true.
     template <class Visit>
     bool anyFromLast(Visit&& visit) const {
-        for (int32_t i = getCount() - 1; i >= 0; --i) {
-            if (i >= getCount())
-                continue;
-            PFrail<T> listener = get(i);
-            if (listener.get() && visit(listener.get()))
+        for (const PFrail<T>& listener : snapshotFromLast()) {
+            if (contains(listener.get()) && visit(listener.get()))
                 return true;
         }
         return false;
@@ -72,6 +71,14 @@ public:
 
 private:
     static IBase* toBase(T* listener) { return listener; }
+
+    bool contains(T* listener) const {
+        for (int32_t i = 0; i < getCount(); ++i) {
+            if ((*m_entries)[i].get() == toBase(listener))
+                return true;
+        }
+        return false;
+    }
 };
 
 } // namespace kivo

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -134,4 +136,31 @@ TEST_F(TFrailArrayTest, ASnapshotHoldsEveryListenerLastAddedFirstWhateverIsRemov
     }
     EXPECT_EQ("listener 2", join(log));
     EXPECT_TRUE(list.snapshotFromLast().empty());
+}
+
+TEST_F(TFrailArrayTest, AVisitThatRemovesListenersNeitherSkipsNorRepeatsAny) {
+    P<CListener> a = listener(1), b = listener(2), c = listener(3);
+    list.add(a);
+    list.add(b);
+    list.add(c);
+    std::vector<int> visited;
+    // The last listener removes the first: the ones between are still
+    // visited once each, and the removed one not at all.
+    list.visitFromLast([&](IListener* each) {
+        visited.push_back(each->id());
+        if (each->id() == 3)
+            list.remove(a);
+    });
+    EXPECT_EQ(visited, (std::vector<int>{3, 2}));
+
+    // A listener that removes itself leaves the walk to go on with the next.
+    visited.clear();
+    list.add(a);
+    EXPECT_FALSE(list.anyFromLast([&](IListener* each) {
+        visited.push_back(each->id());
+        list.remove(each);
+        return false;
+    }));
+    EXPECT_EQ(visited, (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(list.getCount(), 0);
 }
