@@ -134,8 +134,8 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateFolderContentsCursor(KIVO_HA
     });
 }
 
-// The plain listing, virtual items left out, as hosts of this export have
-// always had it.
+// The plain listing, virtual items left out: unlike the manager's export of
+// that name, this one never asks for the shell's view.
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateVirtualFolderContentsCursor(KIVO_HANDLE fileSystem,
                                                                                 const wchar_t* folderUri) {
     return KIVO_FileSystemCreateFolderContentsCursor(fileSystem, folderUri);
