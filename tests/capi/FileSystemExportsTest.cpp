@@ -26,6 +26,11 @@ bool served(const wchar_t* uri) {
     return fileObjectFailureOf(uri).rfind(L"Method not implemented (", 0) == 0;
 }
 
+// Leaves a last error, so that a test sees the next export clear it.
+void leaveALastError() {
+    ASSERT_NE(fileObjectFailureOf(L"nosuch:/x"), kNullText);
+}
+
 class FileSystemExports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +74,7 @@ TEST_F(FileSystemExports, NullTextsAndInvalidHandlesGiveTheFailureValueWithoutEr
     };
     for (const Case& c : withTexts) {
         SCOPED_TRACE(c.call);
+        leaveALastError();
         EXPECT_TRUE(c.failed());
         EXPECT_TRUE(hasNoLastError());
     }
@@ -98,6 +104,7 @@ TEST_F(FileSystemExports, NullTextsAndInvalidHandlesGiveTheFailureValueWithoutEr
         };
         for (const Case& c : withHandles) {
             SCOPED_TRACE(std::string(c.call) + " of handle " + std::to_string(&handle - invalid));
+            leaveALastError();
             EXPECT_TRUE(c.failed());
             EXPECT_TRUE(hasNoLastError());
         }
@@ -137,7 +144,7 @@ TEST_F(FileSystemExports, TheUnguardedAnswersLeaveTheLastErrorAlone) {
     static_assert(std::is_same<decltype(KIVO_FileSystemIsFilesystemWin32(nullptr)), unsigned char>::value,
                   "a one-byte boolean");
     Handle fileSystem(KIVO_FileSystemCreateWin32());
-    KIVO_IBase_Release(KIVO_FileSystemManagerGetFileObject(L"nosuch:/x"));
+    leaveALastError();
     const std::wstring before = LastError().message.str();
     EXPECT_EQ(KIVO_FileSystemIsFilesystemWin32(fileSystem.get()), 1);
     EXPECT_EQ(KIVO_FileSystemIsFilesystemWin32(nullptr), 1);
