@@ -164,6 +164,22 @@ int main(void) {
     KIVO_freeWideString(textTypeName);
     KIVO_IBase_Release(textType);
 
+    /* File systems: the manager's roots and the disk volumes, each enumeration stepped by URI text. */
+    KIVO_HANDLE roots = KIVO_FileSystemManagerGetRootURIEnum();
+    while (KIVO_EnumHasMore(roots)) {
+        wchar_t* root = KIVO_FileSystemGetNextRootUri(roots);
+        printf("file-system root: %ls\n", root);
+        KIVO_freeWideString(root);
+    }
+    KIVO_IBase_Release(roots);
+    KIVO_HANDLE volumes = KIVO_FileSystemManagerGetVolumeIDEnum(L"file");
+    while (KIVO_EnumHasMore(volumes)) {
+        wchar_t* volume = KIVO_FileSystemGetNextVolumeID(volumes);
+        printf("disk volume: %ls\n", volume);
+        KIVO_freeWideString(volume);
+    }
+    KIVO_IBase_Release(volumes);
+
     /* A mail for the user's mail program; sending would open its compose dialog, so
        this host only composes it and asks whether a mail program is registered. */
     KIVO_HANDLE mail = KIVO_CreateMail();

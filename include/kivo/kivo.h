@@ -426,6 +426,108 @@ KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationName(KIVO_HANDL
 /* New text: the "file" URI of the associated program; NULL when there is none. */
 KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationURI(KIVO_HANDLE fileType);
 
+/* ---- File systems ------------------------------------------------------------ */
+/* Files, folders and volumes by URI ("file" and "shellid" URIs, "wpd" and "wmd" ones
+   once the device file systems have joined) through the global file-system manager
+   or a file-system handle. A NULL text or a handle that holds no object of the kind
+   needed gives the failure result and leaves the last error clear; texts are tested
+   before handles. File objects, cursors, volumes and enumerations are handles
+   released with KIVO_IBase_Release. */
+
+/* Called with the root URI of a volume that arrived or went away, valid during the
+   call; no context value. Calls come on the thread that delivers the file system's
+   event: for disks, the thread that added the first volume listener, while it pumps
+   window messages. */
+typedef void (KIVO_CALL *KIVO_VOLUME_CALLBACK)(const wchar_t* volumeRootUri);
+
+/* New volume-listener handle; either callback may be NULL. Remove it with
+   KIVO_FileSystemManagerRemoveVolumeListener; releasing it with KIVO_IBase_Release
+   withdraws it too. NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerAddVolumeListener(KIVO_VOLUME_CALLBACK added,
+                                                                       KIVO_VOLUME_CALLBACK removed);
+/* 1 after withdrawing and destroying the listener handle, which must not be used
+   again; 0 for NULL or another kind of handle, which stays as it was. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemManagerRemoveVolumeListener(KIVO_HANDLE listener);
+/* New cursor handle over the folder's items whose names match pattern (NULL or ""
+   matches all); NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerCreateFolderContentsCursor(const wchar_t* folderUri,
+                                                                                const wchar_t* pattern);
+/* New cursor handle over the folder's items, virtual ones (shell items) included. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerCreateVirtualFolderContentsCursor(const wchar_t* folderUri);
+/* 1 when a file exists at the URI; 0 for a folder URI (ending in "/"), a folder,
+   nothing there, or on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemManagerFileExists(const wchar_t* uri);
+/* 1 when a folder exists at the folder URI (it must end in "/"), else 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemManagerFolderExists(const wchar_t* uri);
+/* Free bytes for the caller in the folder, or in the folder of a file URI; all bits
+   set on failure. */
+KIVO_API KIVO_UINT64 KIVO_CALL KIVO_FileSystemManagerGetAvailableSpaceInFolder(const wchar_t* uri);
+/* New file-object handle of the item; NULL on failure (a missing item among them). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerGetFileObject(const wchar_t* uri);
+/* New enumeration handle of every file system's root URIs ("shellid:/" first). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerGetRootURIEnum(void);
+/* New volume handle of a volume id ("osfs:..."); NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerGetVolume(const wchar_t* volumeId);
+/* New volume handle of the volume holding the item of the URI; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerGetVolumeFromURI(const wchar_t* uri);
+/* New enumeration handle of the ids of the volumes present whose URIs have the scheme
+   (exactly: "file" lists the disks); NULL or "" lists every volume. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerGetVolumeIDEnum(const wchar_t* scheme);
+/* 1 when the text is a volume id of a registered file system, else 0. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemManagerIsVolumeID(const wchar_t* text);
+/* New enumeration handle of the folder URIs from a root down to the item, root first;
+   it holds nothing when the item's file system has no such trace. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerTraceFromRootEnum(const wchar_t* uri);
+
+/* New file-system handle: a Windows file system of the host's own, not the manager's. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWin32(void);
+/* New handle of the global imaging-device ("wpd") file system, which joins the manager
+   when first made; made whether or not Portable Devices is available. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateImagingWin32(void);
+/* New handle of the global media-player ("wmd") file system, which joins the manager
+   when first made. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWmdWin32(void);
+/* 1 when the Windows Portable Devices manager can be created (asked once per process).
+   Not guarded: the last error is left alone. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemIsImagingWin32Available(void);
+/* 1 once the imaging file system is in the manager; a nonzero flag also sets its
+   registration flag. 0, creating nothing, where Portable Devices is unavailable. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterImagingWin32ToFileSystemManager(int flag);
+/* 1 once the media-player file system is in the manager; 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(void);
+/* New text: a "wpd" URI with device object ids in place of display names (or the
+   reverse); a URI that is not converted comes back unchanged when keepUnconverted is
+   nonzero, else NULL without a last error. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemImagingWin32convertToHumanReadableURI(const wchar_t* uri,
+                                                                                 int keepUnconverted);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemImagingWin32convertToSystemURI(const wchar_t* uri,
+                                                                          int keepUnconverted);
+/* New file-object handle of the item, through the file system of the handle. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateFileObject(KIVO_HANDLE fileSystem, const wchar_t* uri);
+/* New cursor handle over all the folder's items, through the file system of the handle. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateFolderContentsCursor(KIVO_HANDLE fileSystem,
+                                                                         const wchar_t* folderUri);
+/* The same as KIVO_FileSystemCreateFolderContentsCursor: no virtual items. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateVirtualFolderContentsCursor(KIVO_HANDLE fileSystem,
+                                                                                const wchar_t* folderUri);
+/* New enumeration handle of the root URIs of the file system of the handle. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateRootURIEnum(KIVO_HANDLE fileSystem);
+/* New text: the next URI of a URI enumeration, which moves on by one; NULL past the
+   end (last error "end of enumeration already reached") or for an element that is no
+   URI. The three GetNext functions are one; RootURIGetNext ignores its first argument. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemRootURIGetNext(KIVO_HANDLE unused, KIVO_HANDLE uriEnumeration);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemGetNextRootUri(KIVO_HANDLE uriEnumeration);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemGetNextMountURI(KIVO_HANDLE uriEnumeration);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemGetNextTraceFromRootUri(KIVO_HANDLE uriEnumeration);
+/* New text: the next id of a volume-id enumeration; NULL as above. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemGetNextVolumeID(KIVO_HANDLE volumeIdEnumeration);
+/* New text: the "file" URI of a "file" or "shellid" URI in ASCII form (characters
+   above 0x7F as escapes of their UTF-8 bytes); NULL for other schemes. Any valid
+   object handle will do as the first argument. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemWin32toFileURI(KIVO_HANDLE fileSystem, const wchar_t* uri);
+/* Always true (a one-byte boolean); not guarded. */
+KIVO_API unsigned char KIVO_CALL KIVO_FileSystemIsFilesystemWin32(void* unused);
+
 /* ---- Settings ---------------------------------------------------------------- */
 /* Value stores: named values and named sub-stores, opened by URI ("file" URIs of
    ".xml" files, "registry:" URIs). Mode: 1 read, 2 write, 3 both. An XML file store

@@ -157,18 +157,13 @@ P<IValueStoreManager> createGlobalInstance<IValueStoreManager>() {
 // created; the manager is created first if needed, on this thread.
 template <>
 P<imaging::IImaging> createGlobalInstance<imaging::IImaging>() {
-    P<imaging::win32::CImaging> imaging = make<imaging::win32::CImaging>();
-    getGlobalInstance<IFileSystemManager>()->addFileSystem(imaging);
-    return imaging;
+    return imaging::win32::CImaging::create();
 }
 
 template <>
 P<filesystem::wmd::win32::CWMDFileSystem>
 createGlobalInstance<filesystem::wmd::win32::CWMDFileSystem>() {
-    P<filesystem::wmd::win32::CWMDFileSystem> fileSystem =
-        make<filesystem::wmd::win32::CWMDFileSystem>();
-    getGlobalInstance<IFileSystemManager>()->addFileSystem(fileSystem);
-    return fileSystem;
+    return filesystem::wmd::win32::CWMDFileSystem::create();
 }
 
 template <>

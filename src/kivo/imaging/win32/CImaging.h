@@ -14,6 +14,12 @@ namespace win32 {
 class CImaging : public CObject, public virtual IImaging {
 public:
     CImaging();
+    // The registry's creator: a new imaging file system, added to the global
+    // file-system manager.
+    static P<CImaging> create();
+    // Whether the Windows Portable Devices device manager can be created;
+    // asked once per process, the answer kept.
+    static bool isAvailable();
 
     bool supportsURI(const IURI* uri) override;
     bool isVolumeID(const String& id) override;
@@ -44,10 +50,19 @@ public:
     bool deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) override;
     bool createFolder(const IURI* uri, bool failIfExists) override;
 
+    // Without a device there is no name or id to rewrite: every URI is one
+    // that is not converted.
+    P<IURI> convertToSystemURI(const IURI* uri, bool keepUnconverted) override;
+    P<IURI> convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) override;
+    void setRegistrationFlag(bool flag) override;
+
 private:
+    static P<IURI> unconverted(const IURI* uri, bool keepUnconverted);
+
     // Kept for the device events to come; none is told yet.
     CMutexHolder m_mutex;
     TFrailArray<IFileSystemVolumeListener> m_volumeListeners;
+    bool m_registrationFlag;
 };
 
 } // namespace win32

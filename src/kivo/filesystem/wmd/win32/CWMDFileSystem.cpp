@@ -1,6 +1,7 @@
 #include "kivo/filesystem/wmd/win32/CWMDFileSystem.h"
 
 #include "kivo/CConstArray.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/IConstEnum.h"
@@ -8,6 +9,7 @@
 #include "kivo/IFileObjectCursor.h"
 #include "kivo/IFileSystemVolume.h"
 #include "kivo/IStreamFactory.h"
+#include "kivo/IFileSystemManager.h"
 #include "kivo/IURI.h"
 
 namespace kivo {
@@ -16,6 +18,12 @@ namespace wmd {
 namespace win32 {
 
 CWMDFileSystem::CWMDFileSystem() {}
+
+P<CWMDFileSystem> CWMDFileSystem::create() {
+    P<CWMDFileSystem> fileSystem = make<CWMDFileSystem>();
+    getGlobalInstance<IFileSystemManager>()->addFileSystem(fileSystem);
+    return fileSystem;
+}
 
 // No device is reached from here: its URIs are recognised, the lists of
 // volumes and roots are empty, listeners are kept but never told, and every

@@ -16,6 +16,9 @@ namespace win32 {
 class CWMDFileSystem : public CObject, public virtual IWMDFileSystem {
 public:
     CWMDFileSystem();
+    // The registry's creator: a new media-player file system, added to the
+    // global file-system manager.
+    static P<CWMDFileSystem> create();
 
     bool supportsURI(const IURI* uri) override;
     bool isVolumeID(const String& id) override;
