@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <dbt.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,6 +271,67 @@ TEST_F(FileSystemManagerExports, AListenerHandleReleasedLikeAnyOtherLeavesTheMan
     KIVO_HANDLE listener = KIVO_FileSystemManagerAddVolumeListener(ignoreVolume, ignoreVolume);
     EXPECT_EQ(KIVO_FileSystemManagerRemoveVolumeListener(listener), 1);
     EXPECT_EQ(KIVO_FileSystemManagerFileExists(fileUri.c_str()), 1);
+    EXPECT_TRUE(hasNoLastError());
+}
+
+// What the host's callbacks were told, in order.
+std::vector<std::wstring>& heard() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
+void KIVO_CALL heardAdded(const wchar_t* root) {
+    heard().push_back(std::wstring(L"added ") + root);
+}
+
+void KIVO_CALL heardRemoved(const wchar_t* root) {
+    heard().push_back(std::wstring(L"removed ") + root);
+}
+
+// Tells the library's hidden windows of this thread what Windows tells them
+// when drives come and go.
+void sendVolumeChange(WPARAM event, DWORD unitMask) {
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = unitMask;
+    struct Send {
+        WPARAM event;
+        DEV_BROADCAST_VOLUME* volume;
+        int windows;
+    } send = {event, &volume, 0};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL CALLBACK {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) == L"kivo.win32.CMessageWindow.WindowClass") {
+                Send* send = reinterpret_cast<Send*>(context);
+                SendMessageW(window, WM_DEVICECHANGE, send->event, reinterpret_cast<LPARAM>(send->volume));
+                ++send->windows;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&send));
+    ASSERT_GT(send.windows, 0);
+}
+
+TEST_F(FileSystemManagerExports, DrivesThatComeAndGoReachTheHostsCallbacks) {
+    heard().clear();
+    KIVO_HANDLE listener = KIVO_FileSystemManagerAddVolumeListener(heardAdded, heardRemoved);
+    sendVolumeChange(DBT_DEVICEARRIVAL, (1 << 4) | (1 << 5));
+    sendVolumeChange(DBT_DEVICEREMOVECOMPLETE, 1 << 4);
+    EXPECT_EQ(heard(), (std::vector<std::wstring>{L"added file:///E:/", L"added file:///F:/",
+                                                  L"removed file:///E:/"}));
+
+    // Once its handle is gone, whichever way, the host hears nothing more.
+    EXPECT_EQ(KIVO_FileSystemManagerRemoveVolumeListener(listener), 1);
+    KIVO_IBase_Release(KIVO_FileSystemManagerAddVolumeListener(heardAdded, heardRemoved));
+    KIVO_HANDLE silent = KIVO_FileSystemManagerAddVolumeListener(nullptr, nullptr);
+    heard().clear();
+    sendVolumeChange(DBT_DEVICEARRIVAL, 1 << 6);
+    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(KIVO_FileSystemManagerRemoveVolumeListener(silent), 1);
     EXPECT_TRUE(hasNoLastError());
 }
 
