@@ -558,6 +558,53 @@ KIVO_API void KIVO_CALL KIVO_ValueStoreStoreInt(KIVO_HANDLE store, const wchar_t
 KIVO_API void KIVO_CALL KIVO_ValueStoreStoreDouble(KIVO_HANDLE store, const wchar_t* name, double value);
 KIVO_API void KIVO_CALL KIVO_ValueStoreStoreString(KIVO_HANDLE store, const wchar_t* name, const wchar_t* value);
 
+/* ---- File objects, cursors and volumes ---------------------------------------- */
+/* File-object handles and cursor handles come from the file-system functions; a cursor
+   handle is also the file object of the item it stands on, so every KIVO_FileObject
+   function takes either. Times are microseconds since 1900-01-01 00:00 UTC, sizes and
+   free space byte counts. A NULL or invalid handle, or one of another kind, gives the
+   failure value with an empty last error; a failure inside gives it with the last error
+   set. */
+
+/* 0 file, 1 folder; -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_FileObjectGetType(KIVO_HANDLE object);
+/* 1 or 0; 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileObjectIsFile(KIVO_HANDLE object);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileObjectIsFolder(KIVO_HANDLE object);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileObjectMightContainFolders(KIVO_HANDLE object);
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileObjectMightContainNonVirtualItems(KIVO_HANDLE object);
+/* New text: the item's display name; NULL on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileObjectGetName(KIVO_HANDLE object);
+/* New text: the item's URI, a folder's ending with "/"; "file:///" on failure, never NULL. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileObjectGetURI(KIVO_HANDLE object);
+/* New text: the URI of the item's icon, of its open state for iconChoice 1; "file:///" on
+   failure and when there is no icon, never NULL. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileObjectGetIconURI(KIVO_HANDLE object, int iconChoice);
+/* The item's last-write time; -1 on failure. */
+KIVO_API KIVO_INT64 KIVO_CALL KIVO_FileObjectGetModifiedTimeMicros(KIVO_HANDLE object);
+
+/* A new cursor stands before its first item: call Next before the first read. 1 when the
+   cursor moved to an item, 0 at the end and on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileObjectCursorNext(KIVO_HANDLE cursor);
+/* The current item's attribute bits: 1 hidden, 2 read-only; -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_FileObjectCursorGetAttributes(KIVO_HANDLE cursor);
+/* New cursor handle over the current item, which must be a folder; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileObjectCursorCreateSubFolderCursor(KIVO_HANDLE cursor);
+
+/* New text: the volume's id ("osfs:..." for a disk), label or device name; an empty
+   text for an invalid handle, NULL on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemVolumeGetId(KIVO_HANDLE volume);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemVolumeGetLabel(KIVO_HANDLE volume);
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemVolumeGetDeviceName(KIVO_HANDLE volume);
+/* Free bytes on the volume in total; all bits set on failure and for an invalid handle. */
+KIVO_API KIVO_UINT64 KIVO_CALL KIVO_FileSystemVolumeGetFreeSpace(KIVO_HANDLE volume);
+/* New enumeration handle of the folder URIs where the volume is mounted; for an invalid
+   handle one that holds nothing (KIVO_EnumHasMore gives 0); NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemVolumeGetMountURIEnum(KIVO_HANDLE volume);
+/* New text: the serial number of the disk holding the drive of uri; NULL for a NULL uri,
+   an invalid handle and on failure. */
+KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemVolumeGetPhysicalSerialNumber(KIVO_HANDLE volume, const wchar_t* uri);
+
 #ifdef __cplusplus
 }
 #endif
