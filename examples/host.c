@@ -179,6 +179,17 @@ int main(void) {
         KIVO_freeWideString(volume);
     }
     KIVO_IBase_Release(volumes);
+    /* A folder listed by its URI: the program's own, through a folder cursor. */
+    wcscpy(wcsrchr(helpPath, L'\\') + 1, L"");
+    wchar_t* programFolder = KIVO_NativePathToUri(helpPath);
+    KIVO_HANDLE entries = KIVO_FileSystemManagerCreateFolderContentsCursor(programFolder, L"*.dll");
+    while (KIVO_FileObjectCursorNext(entries)) {
+        wchar_t* name = KIVO_FileObjectGetName(entries);
+        printf("in the program's folder: %ls\n", name);
+        KIVO_freeWideString(name);
+    }
+    KIVO_IBase_Release(entries);
+    KIVO_freeWideString(programFolder);
 
     /* A mail for the user's mail program; sending would open its compose dialog, so
        this host only composes it and asks whether a mail program is registered. */
