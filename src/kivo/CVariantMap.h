@@ -1,0 +1,66 @@
+// An object node: nodes under unique keys, listed in code-point order of the
+// whole key, case-sensitive, a text before every longer text that begins
+// with it ("B", "a", "ab", "b"). The value list holds the one reference to
+// each node; the index only finds it.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/IArray.h"
+#include "kivo/IVariant.h"
+
+#include <cstdint>
+#include <map>
+
+namespace kivo {
+
+class CVariantMap : public CObject, public virtual IVariant {
+public:
+    CVariantMap();
+    // A deep copy of other, as clone makes.
+    explicit CVariantMap(const CVariantMap& other);
+    ~CVariantMap() override;
+
+    CVariantMap& operator=(const CVariantMap&) = delete;
+
+    // For each key in order the line "Key: " and the key, then the line
+    // "Value: " and the value's text, each ended by a line feed.
+    String asString() const override;
+    P<IVariant> clone() const override;
+
+    // A new list of the keys, as strings, in key order.
+    P<IArray> getKeys() const;
+    // Null when the key is absent.
+    P<IVariant> get(const String& key) const;
+    bool hasKey(const String& key) const;
+
+    // The typed getters never convert: a node of another class gives the default.
+    bool getBool(const String& key, bool defaultValue) const;
+    double getDouble(const String& key, double defaultValue) const;
+    int64_t getInt64(const String& key, int64_t defaultValue) const;
+    String getString(const String& key, const String& defaultValue) const;
+    // The nested map under the key, else defaultMap (which may be null).
+    P<CVariantMap> getMap(const String& key, CVariantMap* defaultMap) const;
+
+    // Puts the node under the key, releasing the node it replaces; the map
+    // takes a reference to the new one.
+    void set(const String& key, IVariant* node);
+    void setBool(const String& key, bool value);
+    void setDouble(const String& key, double value);
+    void setInt64(const String& key, int64_t value);
+    void setString(const String& key, const String& value);
+    // Takes the key out and releases its node; an absent key changes nothing.
+    void remove(const String& key);
+
+private:
+    struct KeyOrder {
+        bool operator()(const String& left, const String& right) const;
+    };
+
+    // Drops the list's reference to exactly this node (not an equal one).
+    void releaseNode(const IVariant* node);
+
+    std::map<String, IVariant*, KeyOrder> m_index;
+    const P<IArray> m_values;
+};
+
+} // namespace kivo

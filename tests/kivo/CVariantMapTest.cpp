@@ -1,0 +1,148 @@
+#include "kivo/CVariantMap.h"
+
+#include "kivo/CVariantArray.h"
+#include "kivo/CVariantBoolean.h"
+#include "kivo/CVariantDouble.h"
+#include "kivo/CVariantInt64.h"
+#include "kivo/CVariantNull.h"
+#include "kivo/CVariantString.h"
+#include "kivo/Cast.h"
+#include "kivo/IArray.h"
+
+#include "kivo/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kivo;
+using kivo::test::wideText;
+
+namespace {
+
+// A node that tells when it is destroyed.
+class CWatchedNode : public CVariantNull {
+public:
+    explicit CWatchedNode(bool& destroyed) : m_destroyed(destroyed) {}
+    ~CWatchedNode() override { m_destroyed = true; }
+
+private:
+    bool& m_destroyed;
+};
+
+std::vector<std::wstring> keysOf(const CVariantMap& map) {
+    std::vector<std::wstring> keys;
+    P<IArray> list = map.getKeys();
+    for (int32_t i = 0; i < list->getCount(); ++i)
+        keys.push_back(wideText(String(cast<IString>(list->get(i)))));
+    return keys;
+}
+
+TEST(CVariantMapTest, KeysComeInCodePointOrderWhateverTheOrderOfSetting) {
+    P<CVariantMap> map = make<CVariantMap>();
+    for (const char* key : {"b", "B", "a", "ab"})
+        map->setInt64(String(key), 1);
+    EXPECT_EQ(keysOf(*map), (std::vector<std::wstring>{L"B", L"a", L"ab", L"b"}));
+}
+
+TEST(CVariantMapTest, SettingAKeyAgainReplacesAndReleasesItsNode) {
+    P<CVariantMap> map = make<CVariantMap>();
+    bool firstGone = false;
+    map->set(String("k"), make<CWatchedNode>(firstGone).get());
+    map->setInt64(String("other"), 2);
+    EXPECT_FALSE(firstGone);
+
+    map->setString(String("k"), String("new"));
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(keysOf(*map), (std::vector<std::wstring>{L"k", L"other"}));
+    EXPECT_EQ(wideText(map->getString(String("k"), String("d"))), L"new");
+}
+
+TEST(CVariantMapTest, SettingAKeyToTheNodeItHoldsKeepsTheNode) {
+    P<CVariantMap> map = make<CVariantMap>();
+    bool gone = false;
+    {
+        P<CWatchedNode> node = make<CWatchedNode>(gone);
+        map->set(String("k"), node.get());
+    }
+    P<IVariant> held = map->get(String("k"));
+    map->set(String("k"), held.get());
+    held = nullptr;
+    EXPECT_FALSE(gone);
+    EXPECT_NE(cast<CVariantNull>(map->get(String("k")).get()), nullptr);
+}
+
+TEST(CVariantMapTest, RemovingAKeyReleasesItsNodeAndAnAbsentKeyChangesNothing) {
+    P<CVariantMap> map = make<CVariantMap>();
+    bool gone = false;
+    map->set(String("k"), make<CWatchedNode>(gone).get());
+    map->remove(String("absent"));
+    EXPECT_FALSE(gone);
+    map->remove(String("k"));
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(map->hasKey(String("k")));
+    EXPECT_EQ(map->get(String("k")), nullptr);
+}
+
+TEST(CVariantMapTest, TypedGettersNeverConvert) {
+    P<CVariantMap> map = make<CVariantMap>();
+    map->setInt64(String("five"), 5);
+    map->setString(String("text"), String("true"));
+    map->setDouble(String("half"), 0.5);
+    map->setBool(String("on"), true);
+
+    EXPECT_EQ(map->getInt64(String("five"), -1), 5);
+    EXPECT_EQ(map->getDouble(String("five"), -1.0), -1.0);
+    EXPECT_EQ(map->getBool(String("text"), false), false);
+    EXPECT_EQ(map->getDouble(String("half"), -1.0), 0.5);
+    EXPECT_EQ(map->getInt64(String("half"), -1), -1);
+    EXPECT_EQ(map->getBool(String("on"), false), true);
+    EXPECT_EQ(wideText(map->getString(String("five"), String("d"))), L"d");
+
+    P<CVariantMap> fallback = make<CVariantMap>();
+    EXPECT_EQ(map->getMap(String("text"), fallback.get()), fallback);
+    EXPECT_EQ(map->getMap(String("text"), nullptr), nullptr);
+}
+
+TEST(CVariantMapTest, ACopyIsIndependentAndKeepsTheOrder) {
+    P<CVariantMap> source = make<CVariantMap>();
+    P<CVariantArray> list = make<CVariantArray>();
+    P<CVariantMap> inner = make<CVariantMap>();
+    inner->setInt64(String("x"), 1);
+    list->add(inner.get());
+    source->set(String("list"), list.get());
+    source->setString(String("b"), String("two"));
+
+    P<CVariantMap> copy(cast<CVariantMap>(source->clone().get()));
+    ASSERT_NE(copy, nullptr);
+    P<CVariantArray> copiedList(cast<CVariantArray>(copy->get(String("list")).get()));
+    ASSERT_NE(copiedList, nullptr);
+    P<CVariantMap> copiedInner(cast<CVariantMap>(copiedList->get(0).get()));
+    ASSERT_NE(copiedInner, nullptr);
+    EXPECT_NE(copiedInner, inner);
+    copiedInner->setInt64(String("x"), 2);
+    copy->remove(String("b"));
+
+    EXPECT_EQ(inner->getInt64(String("x"), 0), 1);
+    EXPECT_TRUE(source->hasKey(String("b")));
+    EXPECT_EQ(keysOf(*source), (std::vector<std::wstring>{L"b", L"list"}));
+}
+
+TEST(CVariantMapTest, TextsForPeopleFlattenContainers) {
+    P<CVariantArray> array = make<CVariantArray>();
+    EXPECT_EQ(wideText(array->asString()), L"");
+    array->add(make<CVariantInt64>(1).get());
+    array->add(make<CVariantString>(String("a")).get());
+    array->add(make<CVariantNull>().get());
+    EXPECT_EQ(wideText(array->asString()), L"1, a, null");
+
+    P<CVariantMap> map = make<CVariantMap>();
+    EXPECT_EQ(wideText(map->asString()), L"");
+    map->setInt64(String("b"), 1);
+    map->setBool(String("a"), true);
+    EXPECT_EQ(wideText(map->asString()), L"Key: a\nValue: true\nKey: b\nValue: 1\n");
+    EXPECT_EQ(wideText(make<CVariantDouble>(1234567.0)->asString()), L"1.23457e+006");
+}
+
+} // namespace
