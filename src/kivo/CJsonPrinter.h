@@ -1,0 +1,49 @@
+// Writes a tree of variants as JSON text, pretty (one element or member per
+// line, indented by tabs) or compact (no white space outside strings). Keys
+// come in the map's key order. Only \\ \" \b \f \n \r \t are escaped; every
+// other character, control characters included, is written as it is, and
+// never as a \u escape. A double that is not finite, which JSON cannot hold,
+// is written as null. No lock: a printer's indent changes while it prints.
+#pragma once
+
+#include "kivo/CObject.h"
+#include "kivo/String.h"
+
+#include <string>
+
+namespace kivo {
+
+class CVariantArray;
+class CVariantMap;
+class IVariant;
+
+class CJsonPrinter : public CObject {
+public:
+    explicit CJsonPrinter(bool pretty);
+
+    // The text of the node and of everything below it, without a byte-order
+    // mark or a final line break; the null string for no node or a node of
+    // a class the printer does not know.
+    String print(const IVariant* node);
+
+    // The text with its backslashes, quotation marks and the five control
+    // characters above escaped.
+    static String escape(const String& text);
+
+private:
+    void printNode(const IVariant* node, std::wstring& out);
+    void printArray(const CVariantArray& array, std::wstring& out);
+    void printMap(const CVariantMap& map, std::wstring& out);
+    // Opens a container: its bracket, then in the pretty form a line break
+    // and one more tab of indent.
+    void open(wchar_t bracket, std::wstring& out);
+    void beginItem(int index, std::wstring& out);
+    void close(wchar_t bracket, std::wstring& out);
+
+    static void appendEscaped(const String& text, std::wstring& out);
+
+    const bool m_pretty;
+    std::wstring m_indent;
+};
+
+} // namespace kivo
