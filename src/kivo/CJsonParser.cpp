@@ -1,0 +1,294 @@
+#include "kivo/CJsonParser.h"
+
+#include "kivo/CJsonParserError.h"
+#include "kivo/CStringFormat.h"
+#include "kivo/CStringInStream.h"
+#include "kivo/CTextFileReader.h"
+#include "kivo/CVariantArray.h"
+#include "kivo/CVariantBoolean.h"
+#include "kivo/CVariantDouble.h"
+#include "kivo/CVariantInt64.h"
+#include "kivo/CVariantMap.h"
+#include "kivo/CVariantNull.h"
+#include "kivo/CVariantString.h"
+#include "kivo/IInStream.h"
+#include "kivo/IURI.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
+#include <limits>
+#include <string>
+
+namespace kivo {
+
+namespace {
+
+[[noreturn]] void throwOutOfRange() {
+    throw CJsonParserError(String("number out of range"));
+}
+
+int hexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+CJsonParser::CJsonParser() {}
+
+P<IVariant> CJsonParser::parse(const IURI& uri) {
+    P<CTextFileReader> reader = make<CTextFileReader>(uri, CTextFileReader::kHintUTF8);
+    return parse(reader->getText());
+}
+
+P<IVariant> CJsonParser::parse(const String& text) {
+    if (text->getLength() == 0)
+        return nullptr;
+    String units = String::toWChar(text);
+    P<IInStream> stream(make<CStringInStream>(static_cast<const wchar_t*>(units->getData())));
+    return parseStream(stream);
+}
+
+P<IVariant> CJsonParser::parseStream(const P<IInStream>& stream) {
+    setInput(stream.get());
+    skipToDocument();
+    if (peekChar() == L'{')
+        return P<IVariant>(parseObject(1));
+    return P<IVariant>(parseArray(1));
+}
+
+void CJsonParser::skipToDocument() {
+    for (wchar_t c = peekChar(); c != L'{' && c != L'['; c = peekChar())
+        advance(1);
+}
+
+P<IVariant> CJsonParser::parseValue(int depth) {
+    skipIgnoredChars();
+    wchar_t c = peekChar();
+    switch (c) {
+    case L'"': return P<IVariant>(make<CVariantString>(parseString()));
+    case L't': case L'T': case L'f': case L'F': return parseBool();
+    case L'{': return P<IVariant>(parseObject(depth + 1));
+    case L'[': return P<IVariant>(parseArray(depth + 1));
+    case L'n': case L'N': return parseNull();
+    default:
+        if (c == L'-' || digitValue(c) >= 0)
+            return parseNumber();
+        throw CJsonParserError(String("unknown object for parse value"));
+    }
+}
+
+P<CVariantMap> CJsonParser::parseObject(int depth) {
+    if (depth > kMaxDepth)
+        throw CJsonParserError(String("objects and arrays nested too deep"));
+    skipIgnoredChars();
+    expectChar(L'{');
+    P<CVariantMap> map = make<CVariantMap>();
+    skipIgnoredChars();
+    if (peekChar() == L'}') {
+        advance(1);
+        return map;
+    }
+    for (;;) {
+        skipIgnoredChars();
+        String key = parseString();
+        skipIgnoredChars();
+        expectChar(L':');
+        skipIgnoredChars();
+        P<IVariant> value = parseValue(depth);
+        map->set(key, value.get());
+        skipIgnoredChars();
+        if (peekChar() != L',')
+            break;
+        advance(1);
+    }
+    skipIgnoredChars();
+    expectChar(L'}');
+    return map;
+}
+
+P<CVariantArray> CJsonParser::parseArray(int depth) {
+    if (depth > kMaxDepth)
+        throw CJsonParserError(String("objects and arrays nested too deep"));
+    skipIgnoredChars();
+    expectChar(L'[');
+    skipIgnoredChars();
+    P<CVariantArray> array = make<CVariantArray>();
+    if (peekChar() == L']') {
+        advance(1);
+        return array;
+    }
+    array->add(parseValue(depth).get());
+    skipIgnoredChars();
+    while (peekChar() == L',') {
+        advance(1);
+        array->add(parseValue(depth).get());
+        skipIgnoredChars();
+    }
+    expectChar(L']');
+    return array;
+}
+
+String CJsonParser::parseString() {
+    skipIgnoredChars();
+    expectChar(L'"');
+    std::wstring text;
+    if (peekChar() == L'"') {
+        advance(1);
+        return String();
+    }
+    bool escaped = false;
+    for (;;) {
+        wchar_t c = readChar();
+        if (escaped) {
+            escaped = false;
+            switch (c) {
+            case L'u': case L'U': text += readUnicodeEscape(); break;
+            case L'"': case L'\\': case L'/': text += c; break;
+            case L'b': text += L'\b'; break;
+            case L'f': text += L'\f'; break;
+            case L'n': text += L'\n'; break;
+            case L'r': text += L'\r'; break;
+            case L't': text += L'\t'; break;
+            default: {
+                CStringFormat message(String("unknown char in excaped string: %s"));
+                message.doString(String::fromWChar(&c, 1));
+                throw CJsonParserError(message.toString());
+            }
+            }
+        } else if (c == L'\\') {
+            if (!hasMore())
+                throw CJsonParserError(String("unexspected end of stream"));
+            escaped = true;
+            continue;
+        } else {
+            text += c;
+        }
+        if (peekChar() == L'"')
+            break;
+    }
+    expectChar(L'"');
+    return String::fromWChar(text.data(), static_cast<int>(text.size()));
+}
+
+wchar_t CJsonParser::readUnicodeEscape() {
+    wchar_t digits[4];
+    if (m_input->read(digits, sizeof digits) < static_cast<int32_t>(sizeof digits))
+        throw CJsonParserError(String("stream size to small for reading unicode char"));
+    unsigned value = 0;
+    for (wchar_t digit : digits) {
+        int v = hexValue(digit);
+        if (v < 0)
+            throw CJsonParserError(String("could not parse unicode escaped string"));
+        value = value * 16 + static_cast<unsigned>(v);
+    }
+    return static_cast<wchar_t>(value);
+}
+
+P<IVariant> CJsonParser::parseNumber() {
+    bool negative = false;
+    if (isNext(L'-')) {
+        advance(1);
+        negative = true;
+    }
+
+    // The magnitude may reach 2^63 for the most negative integer.
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    if (isZeroNext()) {
+        advance(1);
+    } else if (isNonZeroDigitNext()) {
+        while (isDigitNext()) {
+            unsigned digit = static_cast<unsigned>(digitValue(peekChar()));
+            advance(1);
+            if (magnitude > (limit - digit) / 10)
+                throwOutOfRange();
+            magnitude = magnitude * 10 + digit;
+        }
+    }
+
+    double fraction = 0.0;
+    double scale = 1.0;
+    bool point = false;
+    if (isNext(L'.')) {
+        advance(1);
+        point = true;
+        while (isDigitNext()) {
+            int digit = digitValue(peekChar());
+            advance(1);
+            scale *= 10.0;
+            fraction += digit / scale;
+        }
+    }
+
+    int64_t exponent = 0;
+    bool negativeExponent = false;
+    bool exponentMark = false;
+    if (isNext(L'e') || isNext(L'E')) {
+        advance(1);
+        exponentMark = true;
+        if (isNext(L'-')) {
+            advance(1);
+            negativeExponent = true;
+        }
+        if (isNext(L'+'))
+            advance(1);
+        while (isDigitNext()) {
+            exponent = exponent * 10 + digitValue(peekChar());
+            advance(1);
+            if (exponent > std::numeric_limits<int32_t>::max())
+                throwOutOfRange();
+        }
+    }
+
+    // Without a fraction or an exponent the integer stays exact; a double
+    // would round integers beyond 2^53.
+    if ((!point && !exponentMark) || (fraction == 0.0 && exponent == 0)) {
+        int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+        return P<IVariant>(make<CVariantInt64>(value));
+    }
+
+    double value = static_cast<double>(magnitude) + fraction;
+    if (negative)
+        value = -value;
+    // One rounding per step, as the digits were written; a value that has
+    // reached zero or left the range of doubles changes no further.
+    for (int64_t i = 0; i < exponent && value != 0.0 && std::isfinite(value); ++i)
+        value = negativeExponent ? value / 10.0 : value * 10.0;
+    if (!std::isfinite(value))
+        throwOutOfRange();
+
+    if (std::fabs(fraction) >= 0.00001 || exponent > 1 || value != std::trunc(value))
+        return P<IVariant>(make<CVariantDouble>(value));
+    // 2^63 is exact as a double; every whole double below it fits.
+    if (value >= 9223372036854775808.0 || value < -9223372036854775808.0)
+        throwOutOfRange();
+    return P<IVariant>(make<CVariantInt64>(static_cast<int64_t>(value)));
+}
+
+P<IVariant> CJsonParser::parseBool() {
+    peekChar();
+    wchar_t letters[4];
+    m_input->readFully(letters, sizeof letters);
+    if (std::wmemcmp(letters, L"true", 4) == 0)
+        return P<IVariant>(make<CVariantBoolean>(true));
+    if (std::wmemcmp(letters, L"fals", 4) == 0 && peekChar() == L'e') {
+        advance(1);
+        return P<IVariant>(make<CVariantBoolean>(false));
+    }
+    throw CJsonParserError(String("could not parse boolean value"));
+}
+
+P<IVariant> CJsonParser::parseNull() {
+    for (wchar_t letter : {L'n', L'u', L'l', L'l'})
+        expectCharAnyCase(letter);
+    return P<IVariant>(make<CVariantNull>());
+}
+
+} // namespace kivo

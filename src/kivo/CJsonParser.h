@@ -1,0 +1,56 @@
+// Reads JSON text into a tree of variants: the document is the first object
+// or array in the text (anything before its opening bracket is skipped,
+// nothing after its closing bracket is looked at). It reads more than the
+// printer writes: the escapes \/ and \u, and null in any letter case; true
+// and false only in lower case.
+//
+// A number without a fraction or an exponent is read exactly as a 64-bit
+// integer; any other number is a double when its fraction is at least
+// 0.00001, its exponent is above 1 in size, or its value is not whole, and
+// an integer otherwise. Numbers outside the 64-bit range or beyond a double
+// raise CJsonParserError, as does nesting deeper than kMaxDepth.
+//
+// No lock: a reader keeps its input between the calls of one reading.
+#pragma once
+
+#include "kivo/CParserBase.h"
+#include "kivo/IVariant.h"
+#include "kivo/P.h"
+#include "kivo/String.h"
+
+namespace kivo {
+
+class CVariantArray;
+class CVariantMap;
+class IInStream;
+class IURI;
+
+class CJsonParser : public CParserBase {
+public:
+    // Objects and arrays nested deeper than this are refused, so that the
+    // recursive reading cannot exhaust the stack.
+    static const int kMaxDepth = 512;
+
+    CJsonParser();
+
+    // The whole file, decoded by its byte-order mark or else as UTF-8, the
+    // form the JSON store writes; errors of reading the file pass through.
+    P<IVariant> parse(const IURI& uri);
+    // Null for an empty text; the text ends at its first U+0000.
+    P<IVariant> parse(const String& text);
+    // Reads the document from the stream, which becomes the input.
+    P<IVariant> parseStream(const P<IInStream>& stream);
+
+private:
+    void skipToDocument();
+    P<IVariant> parseValue(int depth);
+    P<CVariantMap> parseObject(int depth);
+    P<CVariantArray> parseArray(int depth);
+    String parseString();
+    P<IVariant> parseNumber();
+    P<IVariant> parseBool();
+    P<IVariant> parseNull();
+    wchar_t readUnicodeEscape();
+};
+
+} // namespace kivo

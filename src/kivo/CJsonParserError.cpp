@@ -1,0 +1,7 @@
+#include "kivo/CJsonParserError.h"
+
+namespace kivo {
+
+CJsonParserError::CJsonParserError(const String& message) : CError(message, String("JSONParser Error")) {}
+
+} // namespace kivo
