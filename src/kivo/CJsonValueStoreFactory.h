@@ -1,4 +1,5 @@
-// Opens value stores kept in JSON settings files, chosen by the file's extension.
+// Opens value stores kept in JSON settings files: "file" URIs whose file
+// extension is ".json", scheme and extension compared without regard to case.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -10,7 +11,8 @@ class CJsonValueStoreFactory : public CObject, public virtual IValueStoreFactory
 public:
     CJsonValueStoreFactory();
 
-    // Null for now: no JSON store is opened yet.
+    // A CJsonValueStore, which reads the file at once when it exists; null
+    // for any other URI.
     P<IValueStore> open(const IURI& uri, uint32_t mode) override;
 };
 

@@ -209,4 +209,49 @@ TEST_F(ValueStoreExports, TheEmptyXmlStoreLivesInMemoryOnly) {
     EXPECT_TRUE(hasNoLastError());
 }
 
+TEST_F(ValueStoreExports, JsonSettingsFilesReachTheFileOnEveryStore) {
+    Handle store(open(L"s.json"));
+    ASSERT_NE(store.get(), nullptr);
+    KIVO_ValueStoreStoreString(store.get(), L"name", L"caf\u00e9");
+    KIVO_ValueStoreStoreDouble(store.get(), L"zoom", 1.5);
+    Handle window(KIVO_OpenSubValueStore(store.get(), L"window", 3));
+    KIVO_ValueStoreStoreInt(window.get(), L"x", 10);
+    KIVO_ValueStoreStoreBool(window.get(), L"max", 1);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_EQ(fileOf(L"s.json"), "{\n\t\"name\": \"caf\xC3\xA9\",\n\t\"window\": {\n\t\t\"max\": true,\n"
+                                 "\t\t\"x\": 10\n\t},\n\t\"zoom\": 1.5\n}");
+
+    Handle again(open(L"s.json", 1));
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"name", nullptr)), L"caf\u00e9");
+    Handle sub(KIVO_OpenSubValueStore(again.get(), L"window", 1));
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(sub.get(), L"x", 0), 10);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(sub.get(), L"max", 0), 1);
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST_F(ValueStoreExports, AReadOnlyJsonStoreAnswersLoadsAndRefusesStores) {
+    const std::string content = "{\"big\":2147483648,\"s\":\"true\",\"n\":5}";
+    writeFile(L"s.json", content);
+    Handle store(open(L"s.json", 1));
+    ASSERT_NE(store.get(), nullptr);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(store.get(), L"big", 9), 9);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"s", 0), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadBool(store.get(), L"n", 0), 0);
+    EXPECT_TRUE(hasNoLastError());
+
+    KIVO_ValueStoreStoreInt(store.get(), L"n", 6);
+    LastError error;
+    EXPECT_EQ(error.message.str(), L"No write access");
+    EXPECT_EQ(error.type.str(), L"FileAccessDeniedError");
+    EXPECT_EQ(fileOf(L"s.json"), content);
+}
+
+TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
+    writeFile(L"s.json", "{\"a\" 1}");
+    EXPECT_EQ(open(L"s.json"), nullptr);
+    LastError error;
+    EXPECT_EQ(error.message.str(), L"Expected char ':' not found at postion 12 - found '1'");
+    EXPECT_EQ(error.type.str(), L"Parse error");
+}
+
 } // namespace

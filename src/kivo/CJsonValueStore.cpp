@@ -1,0 +1,306 @@
+#include "kivo/CJsonValueStore.h"
+
+#include "kivo/CException.h"
+#include "kivo/CFileAccessDeniedError.h"
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInvalidArgError.h"
+#include "kivo/CJsonParser.h"
+#include "kivo/CJsonPrinter.h"
+#include "kivo/CMethodNotImplementedError.h"
+#include "kivo/CTextFileReader.h"
+#include "kivo/CVariantBoolean.h"
+#include "kivo/CVariantDouble.h"
+#include "kivo/CVariantInt64.h"
+#include "kivo/CVariantMap.h"
+#include "kivo/CVariantString.h"
+#include "kivo/CVariantUInt64.h"
+#include "kivo/Cast.h"
+#include "kivo/IArray.h"
+#include "kivo/IInStream.h"
+#include "kivo/IOutStream.h"
+#include "kivo/ISystem.h"
+#include "kivo/IStreamManager.h"
+#include "kivo/ValueStoreMode.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kivo {
+
+namespace {
+
+const uint32_t kRead = ValueStoreMode::kRead;
+const uint32_t kWrite = ValueStoreMode::kWrite;
+
+void report(bool* found, bool value) {
+    if (found)
+        *found = value;
+}
+
+// U+0000 would end the text in the file and make it unreadable.
+bool holdsNul(const String& text) {
+    return !text->indexOf(0u, 0).isEnd();
+}
+
+// The result as the content: a map is kept, anything else (an array, or
+// nothing for an empty text) gives an empty map.
+P<CVariantMap> contentOf(const P<IVariant>& document) {
+    if (CVariantMap* map = cast<CVariantMap>(document.get()))
+        return P<CVariantMap>(map);
+    return make<CVariantMap>();
+}
+
+} // namespace
+
+CJsonValueStore::CJsonValueStore(const IURI& uri, uint32_t mode)
+    : m_pretty(true), m_mode(mode), m_uri(uri.clone()), m_content(make<CVariantMap>()) {
+    reload();
+}
+
+CJsonValueStore::CJsonValueStore(CJsonValueStore* root, CVariantMap* content, uint32_t mode)
+    : m_pretty(true), m_mode(mode), m_content(content), m_root(root) {}
+
+CJsonValueStore::~CJsonValueStore() {}
+
+const IURI* CJsonValueStore::uri() const {
+    return m_uri.get();
+}
+
+void CJsonValueStore::requireRead() const {
+    if (!(m_mode & kRead))
+        throw CFileAccessDeniedError(String("No read access"), uri());
+}
+
+void CJsonValueStore::requireWrite() const {
+    if (!(m_mode & kWrite))
+        throw CFileAccessDeniedError(String("No write access"), uri());
+}
+
+void CJsonValueStore::checkName(const String& name, const char* method) {
+    if (holdsNul(name))
+        throw CInvalidArgError(String("name holding U+0000"), String(method));
+}
+
+// ---- whole documents
+
+void CJsonValueStore::load(IInStream& input) {
+    P<CTextFileReader> reader = make<CTextFileReader>(&input, CTextFileReader::kHintUTF8);
+    P<CVariantMap> content = contentOf(make<CJsonParser>()->parse(reader->getText()));
+    m_content = content;
+    m_uri = nullptr;
+}
+
+void CJsonValueStore::store(IOutStream& output) {
+    String text = make<CJsonPrinter>(m_pretty)->print(m_content.get());
+    String bytes = String::toUTF8(text);
+    output.write(bytes->getData(), bytes->getByteLength());
+    output.flush();
+}
+
+uint32_t CJsonValueStore::getMode() {
+    return m_mode;
+}
+
+// ---- values
+
+void CJsonValueStore::storeString(const String& name, const String& value) {
+    requireWrite();
+    checkName(name, "CJsonValueStore::storeString");
+    if (holdsNul(value))
+        throw CInvalidArgError(String("value holding U+0000"), String("CJsonValueStore::storeString"));
+    m_content->setString(name, value);
+}
+
+void CJsonValueStore::storeInt(const String& name, int32_t value) {
+    storeInt64(name, value);
+}
+
+void CJsonValueStore::storeInt64(const String& name, int64_t value) {
+    requireWrite();
+    checkName(name, "CJsonValueStore::storeInt64");
+    m_content->setInt64(name, value);
+}
+
+void CJsonValueStore::storeBool(const String& name, bool value) {
+    requireWrite();
+    checkName(name, "CJsonValueStore::storeBool");
+    m_content->setBool(name, value);
+}
+
+void CJsonValueStore::storeDouble(const String& name, double value) {
+    requireWrite();
+    checkName(name, "CJsonValueStore::storeDouble");
+    if (!std::isfinite(value))
+        throw CInvalidArgError(String("value that is not finite"), String("CJsonValueStore::storeDouble"));
+    m_content->setDouble(name, value);
+}
+
+void CJsonValueStore::storeBinary(const String&, const IMemoryBlock&) {
+    requireWrite();
+    throw CException(String("Not implemented"), String(nullptr));
+}
+
+void CJsonValueStore::storeBinary(const String&, const void*, uint32_t) {
+    requireWrite();
+    throw CException(String("Not implemented"), String(nullptr));
+}
+
+String CJsonValueStore::loadString(const String& name, const String& defaultValue, bool* found) {
+    P<IVariant> node = m_content->get(name);
+    CVariantString* text = cast<CVariantString>(node.get());
+    report(found, text != nullptr);
+    return text ? text->getValue() : defaultValue;
+}
+
+int32_t CJsonValueStore::loadInt(const String& name, int32_t defaultValue, bool* found) {
+    requireRead();
+    bool known = false;
+    int64_t value = loadInt64(name, defaultValue, &known);
+    known = known && value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+    report(found, known);
+    return known ? static_cast<int32_t>(value) : defaultValue;
+}
+
+int64_t CJsonValueStore::loadInt64(const String& name, int64_t defaultValue, bool* found) {
+    requireRead();
+    P<IVariant> node = m_content->get(name);
+    CVariantInt64* number = cast<CVariantInt64>(node.get());
+    report(found, number != nullptr);
+    return number ? number->getValue() : defaultValue;
+}
+
+bool CJsonValueStore::loadBool(const String& name, bool defaultValue, bool* found) {
+    requireRead();
+    P<IVariant> node = m_content->get(name);
+    if (CVariantBoolean* boolean = cast<CVariantBoolean>(node.get())) {
+        report(found, true);
+        return boolean->getValue();
+    }
+    if (CVariantString* text = cast<CVariantString>(node.get())) {
+        report(found, true);
+        return text->getValue()->equals("true");
+    }
+    report(found, false);
+    return defaultValue;
+}
+
+double CJsonValueStore::loadDouble(const String& name, double defaultValue, bool* found) {
+    requireRead();
+    P<IVariant> node = m_content->get(name);
+    if (CVariantDouble* number = cast<CVariantDouble>(node.get())) {
+        report(found, true);
+        return number->getValue();
+    }
+    // The printer writes a whole double without a fraction, which reads back as an integer.
+    if (CVariantInt64* number = cast<CVariantInt64>(node.get())) {
+        report(found, true);
+        return static_cast<double>(number->getValue());
+    }
+    report(found, false);
+    return defaultValue;
+}
+
+P<IMemoryBlock> CJsonValueStore::loadBinary(const String&, const P<IMemoryBlock>&, bool*) {
+    requireRead();
+    throw CMethodNotImplementedError(String("CJsonValueStore::loadBinary"), this);
+}
+
+// ---- sub-stores and names
+
+P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t mode) {
+    P<CJsonValueStore> root(m_root ? m_root.get() : this);
+    if (P<CVariantMap> nested = m_content->getMap(name, nullptr)) {
+        if (!(mode & kRead))
+            throw CFileAccessDeniedError(String("No read access"), uri());
+        return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), nested.get(), mode)));
+    }
+    if (!(mode & kWrite))
+        return nullptr;
+    requireWrite();
+    checkName(name, "CJsonValueStore::openSubValueStore");
+    P<CVariantMap> created = make<CVariantMap>();
+    m_content->set(name, created.get());
+    return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), created.get(), mode)));
+}
+
+bool CJsonValueStore::hasValue(const String& name) {
+    return m_content->hasKey(name);
+}
+
+bool CJsonValueStore::hasSubValueStore(const String& name) {
+    return m_content->getMap(name, nullptr) != nullptr;
+}
+
+P<IConstEnum> CJsonValueStore::getValueNames() {
+    return m_content->getKeys()->createConstEnum();
+}
+
+P<IConstEnum> CJsonValueStore::getSubValueStoreNames() {
+    P<IArray> keys = m_content->getKeys();
+    for (int32_t i = keys->getCount() - 1; i >= 0; --i) {
+        if (!hasSubValueStore(String(cast<IString>(keys->get(i)))))
+            keys->removeAt(i);
+    }
+    return keys->createConstEnum();
+}
+
+void CJsonValueStore::removeValue(const String& name) {
+    requireWrite();
+    m_content->remove(name);
+}
+
+void CJsonValueStore::removeSubValueStore(const String& name) {
+    removeValue(name);
+}
+
+// ---- the file
+
+void CJsonValueStore::save() {
+    requireWrite();
+    if (m_root) {
+        m_root->save();
+        return;
+    }
+    if (!m_uri)
+        return;
+    P<IOutStream> output = openOutStream(*m_uri, 0, 2, false);
+    store(*output);
+    output->close();
+}
+
+void CJsonValueStore::reload() {
+    if (!m_uri)
+        return;
+    P<CVariantMap> content;
+    if (getGlobalInstance<ISystem>()->FileExists(m_uri.get()))
+        content = contentOf(make<CJsonParser>()->parse(*m_uri));
+    else
+        content = make<CVariantMap>();
+    m_content = content;
+}
+
+void CJsonValueStore::assignTo(IValueStore& target) {
+    P<IArray> keys = m_content->getKeys();
+    for (int32_t i = 0; i < keys->getCount(); ++i) {
+        String name(cast<IString>(keys->get(i)));
+        P<IVariant> node = m_content->get(name);
+        if (CVariantInt64* number = cast<CVariantInt64>(node.get())) {
+            target.storeInt64(name, number->getValue());
+        } else if (CVariantUInt64* unsignedNumber = cast<CVariantUInt64>(node.get())) {
+            target.storeInt64(name, static_cast<int64_t>(unsignedNumber->getValue()));
+        } else if (CVariantString* text = cast<CVariantString>(node.get())) {
+            target.storeString(name, text->getValue());
+        } else if (CVariantDouble* real = cast<CVariantDouble>(node.get())) {
+            target.storeDouble(name, real->getValue());
+        } else if (CVariantBoolean* boolean = cast<CVariantBoolean>(node.get())) {
+            target.storeBool(name, boolean->getValue());
+        } else if (cast<CVariantMap>(node.get())) {
+            P<IValueStore> source = openSubValueStore(name, kRead);
+            P<IValueStore> destination = target.openSubValueStore(name, kRead | kWrite);
+            if (source && destination)
+                source->assignTo(*destination);
+        }
+    }
+}
+
+} // namespace kivo
