@@ -226,6 +226,24 @@ int main(void) {
     KIVO_freeWideString(settingsUri);
     DeleteFileW(settingsPath);
 
+    /* The same settings in a JSON file, which a read-only store refuses to change. */
+    wcscpy(wcsrchr(settingsPath, L'.'), L".json");
+    settingsUri = KIVO_NativePathToUri(settingsPath);
+    settings = KIVO_OpenValueStore(settingsUri, 3);
+    KIVO_ValueStoreStoreInt(settings, L"width", 1024);
+    KIVO_ValueStoreStoreBool(settings, L"maximised", 1);
+    KIVO_IBase_Release(settings);
+    settings = KIVO_OpenValueStore(settingsUri, 1);
+    KIVO_ValueStoreStoreInt(settings, L"width", 640);
+    wchar_t* refusal = KIVO_GetLastErrorMessage();
+    printf("JSON settings: width %d, maximised %d; a store opened read-only answers \"%ls\"\n",
+           KIVO_ValueStoreLoadInt(settings, L"width", 0), KIVO_ValueStoreLoadBool(settings, L"maximised", 0),
+           refusal);
+    KIVO_freeWideString(refusal);
+    KIVO_IBase_Release(settings);
+    KIVO_freeWideString(settingsUri);
+    DeleteFileW(settingsPath);
+
     /* The clock counts from 1900; 1970 is a fixed point on it. */
     long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
     printf("seconds since 1970: %lld\n", unixSeconds);

@@ -9,6 +9,12 @@
 
 namespace kivo {
 
+namespace {
+
+const int32_t kKeptLookAheadBytes = 4096;
+
+} // namespace
+
 const char* CPeekableInStream::methodOf(SourceCall call) {
     switch (call) {
     case SourceCall::read: return "kivo::CPeekableInStream::read";
@@ -133,9 +139,15 @@ int32_t CPeekableInStream::take(void* buffer, int32_t count, SourceCall call) {
     int32_t done = 0;
     if (unread() > 0)
         done = reads ? m_buffer->read(out, count) : m_buffer->skip(count);
-    // Reads release a used-up look-ahead; skips leave it for the next read.
-    if (reads && m_buffer && unread() == 0)
-        m_buffer = nullptr;
+    // A used-up look-ahead starts again empty: a small one keeps its memory,
+    // since scanners peek a few bytes before nearly every read; a large one
+    // is released. Skips leave it for the next read.
+    if (reads && m_buffer && unread() == 0) {
+        if (m_buffer->getMemoryBlock()->getCapacity() <= kKeptLookAheadBytes)
+            m_buffer->clear();
+        else
+            m_buffer = nullptr;
+    }
     int32_t rest = count - done;
     if (rest == 0)
         return done;

@@ -1,0 +1,103 @@
+// The JSON value store against the bare system calls for the same bytes:
+// opening a 1 MB settings file against ReadFile with MultiByteToWideChar, and
+// saving it against WideCharToMultiByte with WriteFile.
+#include "Bench.h"
+
+#include "kivo/CJsonValueStore.h"
+#include "kivo/CURI.h"
+#include "kivo/IURI.h"
+#include "kivo/NativePath.h"
+#include "kivo/P.h"
+#include "kivo/String.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// About 1 MB in the store's own pretty form: sub-stores of ten values each.
+struct JsonSettingsFile {
+    std::wstring path;
+    std::wstring copy;
+    std::wstring wide;
+    JsonSettingsFile() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path = std::wstring(temp) + L"kivo-bench-settings.json";
+        copy = std::wstring(temp) + L"kivo-bench-settings-copy.json";
+        std::string text = "{\n";
+        for (int i = 0; text.size() < 1024 * 1024; ++i) {
+            text += (i ? ",\n\t\"item" : "\t\"item") + std::to_string(i) + "\": {\n";
+            for (int a = 0; a < 10; ++a) {
+                text += "\t\t\"value" + std::to_string(a) + "\": ";
+                text += a % 2 ? std::to_string(i * 7919 + a) : "\"some text " + std::to_string(a) + "\"";
+                text += a < 9 ? ",\n" : "\n";
+            }
+            text += "\t}";
+        }
+        text += "\n}";
+        write(path, text.data(), text.size());
+        int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        wide.resize(static_cast<size_t>(units));
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    }
+    ~JsonSettingsFile() {
+        DeleteFileW(path.c_str());
+        DeleteFileW(copy.c_str());
+    }
+    static void write(const std::wstring& target, const char* data, size_t size) {
+        HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
+        CloseHandle(file);
+    }
+};
+
+const JsonSettingsFile& settings() {
+    static JsonSettingsFile instance;
+    return instance;
+}
+
+kivo::P<kivo::IValueStore> openStore(const std::wstring& path) {
+    kivo::CURI uri(kivo::toUri(kivo::String(path.c_str())).get());
+    return kivo::P<kivo::IValueStore>(kivo::make<kivo::CJsonValueStore>(uri, 3));
+}
+
+void readAndDecode() {
+    HANDLE file = CreateFileW(settings().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    DWORD size = GetFileSize(file, nullptr);
+    std::vector<char> bytes(size);
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), size, &read, nullptr);
+    CloseHandle(file);
+    std::wstring text(size, L'\0');
+    int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(read), &text[0], static_cast<int>(size));
+    bench::keep(units);
+}
+
+void encodeAndWrite() {
+    const std::wstring& text = settings().wide;
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    JsonSettingsFile::write(settings().copy, bytes.data(), bytes.size());
+}
+
+KIVO_BENCHMARK({"open a 1 MB JSON store", "ReadFile + MultiByteToWideChar",
+    [] { bench::keep(openStore(settings().path)); },
+    [] { readAndDecode(); }});
+
+KIVO_BENCHMARK({"save a 1 MB JSON store", "WideCharToMultiByte + WriteFile",
+    [] {
+        static kivo::P<kivo::IValueStore> store = [] {
+            CopyFileW(settings().path.c_str(), settings().copy.c_str(), FALSE);
+            return openStore(settings().copy);
+        }();
+        store->save();
+    },
+    [] { encodeAndWrite(); }});
+
+} // namespace
