@@ -15,6 +15,7 @@
 #include "kivo/ValueStoreMode.h"
 
 #include "kivo/RaisedBy.h"
+#include "kivo/EnumeratedTexts.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
 
@@ -29,18 +30,10 @@ using namespace kivo;
 using kivo::test::Raised;
 using kivo::test::raisedBy;
 using kivo::test::ScratchFolder;
+using kivo::test::enumeratedTexts;
 using kivo::test::wideText;
 
 namespace {
-
-std::vector<std::wstring> namesOf(const P<IConstEnum>& names) {
-    std::vector<std::wstring> result;
-    while (names->hasMore()) {
-        PC<IBase> name = names->next();
-        result.push_back(wideText(String(const_cast<IString*>(cast<IString>(name.get())))));
-    }
-    return result;
-}
 
 class CJsonValueStoreTest : public ::testing::Test {
 protected:
@@ -132,7 +125,7 @@ TEST_F(CJsonValueStoreTest, TheModeIsEnforced) {
     P<IValueStore> writeOnly = open(L"s.json", ValueStoreMode::kWrite);
     EXPECT_EQ(wideText(writeOnly->loadString(String("s"), String())), L"true");
     EXPECT_TRUE(writeOnly->hasValue(String("big")));
-    EXPECT_EQ(namesOf(writeOnly->getSubValueStoreNames()), std::vector<std::wstring>{L"sub"});
+    EXPECT_EQ(enumeratedTexts(writeOnly->getSubValueStoreNames()), std::vector<std::wstring>{L"sub"});
     P<IValueStore> readOnly = open(L"s.json", ValueStoreMode::kRead);
     EXPECT_EQ(readOnly->loadInt(String("big"), 9), 9);
     EXPECT_TRUE(readOnly->loadBool(String("s"), false));
@@ -217,7 +210,7 @@ TEST_F(CJsonValueStoreTest, AFileThatDoesNotReadKeepsItsStoreOrMakesNone) {
 
     writeFile(L"s.json", "[1,2]");
     store->reload();
-    EXPECT_EQ(namesOf(store->getValueNames()), std::vector<std::wstring>{});
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), std::vector<std::wstring>{});
 }
 
 TEST_F(CJsonValueStoreTest, NamesSubStoresAndRemoval) {
@@ -226,8 +219,8 @@ TEST_F(CJsonValueStoreTest, NamesSubStoresAndRemoval) {
     store->storeInt(String("a"), 2);
     store->openSubValueStore(String("c"), 3);
     store->storeInt(String("n"), 5);
-    EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::wstring>{L"a", L"b", L"c", L"n"}));
-    EXPECT_EQ(namesOf(store->getSubValueStoreNames()), std::vector<std::wstring>{L"c"});
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), (std::vector<std::wstring>{L"a", L"b", L"c", L"n"}));
+    EXPECT_EQ(enumeratedTexts(store->getSubValueStoreNames()), std::vector<std::wstring>{L"c"});
     EXPECT_TRUE(store->hasValue(String("c")));
     EXPECT_TRUE(store->hasSubValueStore(String("c")));
     EXPECT_FALSE(store->hasSubValueStore(String("a")));
@@ -239,7 +232,7 @@ TEST_F(CJsonValueStoreTest, NamesSubStoresAndRemoval) {
     store->removeValue(String("c"));
     store->removeSubValueStore(String("a"));
     store->removeValue(String("absent"));
-    EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::wstring>{L"b", L"n"}));
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), (std::vector<std::wstring>{L"b", L"n"}));
 }
 
 TEST_F(CJsonValueStoreTest, BinaryValuesAreNotKept) {

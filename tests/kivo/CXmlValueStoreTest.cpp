@@ -13,6 +13,7 @@
 #include "kivo/IValueStoreManager.h"
 #include "kivo/ValueStoreMode.h"
 
+#include "kivo/EnumeratedTexts.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
 
@@ -26,20 +27,12 @@
 
 using namespace kivo;
 using kivo::test::ScratchFolder;
+using kivo::test::enumeratedTexts;
 using kivo::test::wideText;
 
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-std::vector<std::wstring> namesOf(const P<IConstEnum>& names) {
-    std::vector<std::wstring> result;
-    while (names->hasMore()) {
-        PC<IBase> name = names->next();
-        result.push_back(wideText(String(const_cast<IString*>(cast<IString>(name.get())))));
-    }
-    return result;
-}
 
 String text(const wchar_t* wide) {
     return String::fromWChar(wide);
@@ -107,8 +100,8 @@ TEST_F(CXmlValueStoreTest, ValuesAndSubStoresReadBackAfterReopening) {
     P<IValueStore> deep = store->openSubValueStore(String("a"), 1)->openSubValueStore(String("b"), 1);
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->loadInt(String("n"), 0), -7);
-    EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::wstring>{L"title", L"big", L"on"}));
-    EXPECT_EQ(namesOf(store->getSubValueStoreNames()), (std::vector<std::wstring>{L"a"}));
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), (std::vector<std::wstring>{L"title", L"big", L"on"}));
+    EXPECT_EQ(enumeratedTexts(store->getSubValueStoreNames()), (std::vector<std::wstring>{L"a"}));
 }
 
 TEST_F(CXmlValueStoreTest, NamesAreEscapedIntoXmlNamesAndBack) {
@@ -131,7 +124,7 @@ TEST_F(CXmlValueStoreTest, NamesAreEscapedIntoXmlNamesAndBack) {
         open(file)->storeString(text(c.name), String("v"));
         EXPECT_EQ(fileOf(file), kBom + "<valuestore " + c.attribute + "=\"v\" />\n");
         P<IValueStore> reopened = open(file);
-        EXPECT_EQ(namesOf(reopened->getValueNames()), std::vector<std::wstring>{c.listed});
+        EXPECT_EQ(enumeratedTexts(reopened->getValueNames()), std::vector<std::wstring>{c.listed});
         EXPECT_EQ(wideText(reopened->loadString(text(c.listed), String("missing"))), L"v");
     }
 }
@@ -363,7 +356,7 @@ TEST_F(CXmlValueStoreTest, TheInMemoryStoreKeepsOneElementPerValue) {
     EXPECT_EQ(wideText(store->loadString(String("empty"), String("d"), &found)), L"");
     EXPECT_TRUE(found);
     EXPECT_TRUE(store->hasValue(String("a")));
-    EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::wstring>{L"a", L"1st value", L"empty"}));
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), (std::vector<std::wstring>{L"a", L"1st value", L"empty"}));
 
     P<IValueStore> sub = store->openSubValueStore(String("sub"), 3);
     sub->storeBool(String("on"), true);
@@ -373,7 +366,7 @@ TEST_F(CXmlValueStoreTest, TheInMemoryStoreKeepsOneElementPerValue) {
     store->removeValue(String("a"));
     EXPECT_FALSE(store->hasValue(String("a")));
     EXPECT_EQ(wideText(store->loadString(String("a"), String("gone"))), L"gone");
-    EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::wstring>{L"1st value", L"empty"}));
+    EXPECT_EQ(enumeratedTexts(store->getValueNames()), (std::vector<std::wstring>{L"1st value", L"empty"}));
     // Nothing to save or reload.
     store->save();
     store->reload();

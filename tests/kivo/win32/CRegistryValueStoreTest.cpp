@@ -15,6 +15,7 @@
 #include "kivo/win32/CRegistryValueStoreFactory.h"
 #include "kivo/win32/Win32Error.h"
 
+#include "kivo/EnumeratedTexts.h"
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchRegistryKey.h"
 
@@ -32,6 +33,7 @@
 
 using namespace kivo;
 using kivo::test::ScratchRegistryKey;
+using kivo::test::enumeratedTexts;
 using kivo::test::wideText;
 using kivo::win32::CRegistryValueStore;
 using kivo::win32::CRegistryValueStoreFactory;
@@ -41,16 +43,6 @@ namespace {
 std::vector<uint8_t> unitsOf(const std::wstring& text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     return std::vector<uint8_t>(bytes, bytes + text.size() * sizeof(wchar_t));
-}
-
-std::vector<std::wstring> namesOf(const P<IConstEnum>& names) {
-    std::vector<std::wstring> result;
-    while (names->hasMore()) {
-        PC<IBase> name = names->next();
-        EXPECT_NE(cast<IString>(name.get()), nullptr);
-        result.push_back(wideText(String(cast<IString>(name.get()))));
-    }
-    return result;
 }
 
 bool keyExists(const std::wstring& path) {
@@ -369,11 +361,11 @@ TEST_F(CRegistryValueStoreTest, SubStoreNamesComeInTheRegistrysOrder) {
         scratch.createSubKey(name);
     ScratchRegistryKey::setDword(scratch.key(), L"value, not key", 1);
     CRegistryValueStore store(HKEY_CURRENT_USER, path(), ValueStoreMode::kRead);
-    EXPECT_EQ(namesOf(store.getSubValueStoreNames()),
+    EXPECT_EQ(enumeratedTexts(store.getSubValueStoreNames()),
               (std::vector<std::wstring>{L"0002", L"0010", L"a", L"b", L"C"}));
 
     CRegistryValueStore empty(HKEY_CURRENT_USER, path(L"a"), ValueStoreMode::kRead);
-    EXPECT_TRUE(namesOf(empty.getSubValueStoreNames()).empty());
+    EXPECT_TRUE(enumeratedTexts(empty.getSubValueStoreNames()).empty());
 }
 
 TEST_F(CRegistryValueStoreTest, SubStoreOfAMissingKeyOpensOnlyWithWriteAccess) {
@@ -402,7 +394,7 @@ TEST_F(CRegistryValueStoreTest, MissingKeyOpenedForReadingGivesStoreWithoutKey) 
     EXPECT_EQ(store.loadInt(String("name"), 5, &found), 5);
     EXPECT_FALSE(found);
     EXPECT_FALSE(store.hasValue(String("name")));
-    EXPECT_TRUE(namesOf(store.getSubValueStoreNames()).empty());
+    EXPECT_TRUE(enumeratedTexts(store.getSubValueStoreNames()).empty());
     EXPECT_EQ(store.openSubValueStore(String("child"), ValueStoreMode::kReadWrite), nullptr);
     EXPECT_FALSE(keyExists(scratch.path() + L"\\missing"));
 }
@@ -453,7 +445,7 @@ TEST_F(CRegistryValueStoreTest, FactoryOpensMissingKeysForReadingAsEmptyStores) 
 TEST_F(CRegistryValueStoreTest, FactoryOpensTheBaseKeyItselfWithoutKeyPath) {
     P<IValueStore> store = openUri(L"registry:HKEY_CURRENT_USER", ValueStoreMode::kRead);
     ASSERT_NE(store, nullptr);
-    std::vector<std::wstring> names = namesOf(store->getSubValueStoreNames());
+    std::vector<std::wstring> names = enumeratedTexts(store->getSubValueStoreNames());
     EXPECT_NE(std::find(names.begin(), names.end(), L"Software"), names.end());
 }
 
@@ -575,18 +567,18 @@ TEST_F(CRegistryValueStoreTest, LoadBinaryReadsBinaryValuesOfAnySizeElseGivesThe
 
 TEST_F(CRegistryValueStoreTest, ValueNamesListValuesOnlyWithTheDefaultValueAsEmptyName) {
     CRegistryValueStore store(HKEY_CURRENT_USER, path(), ValueStoreMode::kReadWrite);
-    EXPECT_TRUE(namesOf(store.getValueNames()).empty());
+    EXPECT_TRUE(enumeratedTexts(store.getValueNames()).empty());
 
     scratch.createSubKey(L"key, not value");
     std::wstring longName(300, L'n');
     for (const std::wstring& name : {std::wstring(L"b"), std::wstring(L"A"), longName})
         store.storeInt(stringOf(name), 1);
-    std::vector<std::wstring> names = namesOf(store.getValueNames());
+    std::vector<std::wstring> names = enumeratedTexts(store.getValueNames());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"b", longName}));
 
     store.storeString(String(""), String("default value"));
-    names = namesOf(store.getValueNames());
+    names = enumeratedTexts(store.getValueNames());
     EXPECT_NE(std::find(names.begin(), names.end(), L""), names.end());
     EXPECT_TRUE(store.hasValue(String(nullptr)));
     EXPECT_EQ(wideText(store.loadString(String(nullptr), String())), L"default value");
@@ -653,7 +645,7 @@ TEST_F(CRegistryValueStoreTest, StoreWithoutKeyAnswersDefaultsAndRefusesChanges)
     EXPECT_EQ(store->loadDouble(String("name"), 1.5), 1.5);
     EXPECT_EQ(store->loadBinary(String("name"), nullptr), nullptr);
     EXPECT_FALSE(store->hasSubValueStore(String("name")));
-    EXPECT_TRUE(namesOf(store->getValueNames()).empty());
+    EXPECT_TRUE(enumeratedTexts(store->getValueNames()).empty());
 
     std::vector<std::function<void()>> changes = {
         [&] { store->storeString(String("name"), String("text")); },
