@@ -5,6 +5,7 @@
 #include "kivo/CError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInt64.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CParseError.h"
 #include "kivo/Cast.h"
 #include "kivo/CURI.h"
@@ -372,9 +373,10 @@ TEST_F(CIconFactoryTest, HandleURIsLoadAsTheirOwnHandleWhichTheURIKeeps) {
     EXPECT_THROW(m_factory->loadIcon(uriOf(L"winHandle:/twelve").get(), m_small), CParseError);
 }
 
-TEST_F(CIconFactoryTest, TheGlobalFactoryLoadsIcons) {
-    P<IIcon> icon = getGlobalInstance<IIconFactory>()->loadIcon(uriOf(L"winresicon:shell32.dll,-1").get(), m_small);
-    EXPECT_EQ(icon->getSize().width, 16);
+TEST_F(CIconFactoryTest, TheGlobalFactoryLoadsIconsAndRefusesANullURI) {
+    IIconFactory* factory = getGlobalInstance<IIconFactory>();
+    EXPECT_EQ(factory->loadIcon(uriOf(L"winresicon:shell32.dll,-1").get(), m_small)->getSize().width, 16);
+    EXPECT_THROW(factory->loadIcon(nullptr, m_small), CInvalidArgError);
 }
 
 } // namespace
