@@ -1,6 +1,7 @@
 #include "kivo/win32/IconURIs.h"
 
 #include "kivo/CInt.h"
+#include "kivo/CInt64.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/CURI.h"
 #include "kivo/IURI.h"
@@ -9,6 +10,14 @@
 
 namespace kivo {
 namespace win32 {
+
+namespace {
+
+String withoutLeadingSlash(const String& path) {
+    return path->startsWith("/", 0) ? path.subString(1, -1) : path;
+}
+
+} // namespace
 
 P<IURI> createSystemIconURI(int32_t index) {
     CStringFormat format(String(L"winsysicon:%d"));
@@ -25,6 +34,49 @@ P<IURI> createIconFileURI(const String& nativePath, int32_t index) {
 
 P<IURI> createIconHandleURI(HICON icon) {
     return P<IURI>(make<CWin32IconHandleURI>(icon));
+}
+
+HMODULE getResourceModule(const IURI* uri) {
+    String authority = uri->getAuthority();
+    if (authority->isEmpty())
+        return GetModuleHandleW(nullptr);
+    uint32_t handle = static_cast<uint32_t>(CInt64::parse(authority, 10));
+    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(handle));
+}
+
+String getResourceName(const IURI* uri) {
+    String path = uri->getPath();
+    if (path->isNull())
+        return path;
+    return withoutLeadingSlash(path).replace("*", "#");
+}
+
+HICON parseIconHandle(const IURI* uri) {
+    String path = uri->getPath();
+    if (path->isNull())
+        return nullptr;
+    uint32_t handle = static_cast<uint32_t>(CInt64::parseUnsigned(withoutLeadingSlash(path), 10));
+    return reinterpret_cast<HICON>(static_cast<uintptr_t>(handle));
+}
+
+HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags) {
+    if (uri->hasScheme(String(L"winModRes"))) {
+        HMODULE module = getResourceModule(uri);
+        String name = getResourceName(uri);
+        if (name->isNull())
+            return nullptr;
+        name = String::toWChar(name);
+        return static_cast<HICON>(
+            LoadImageW(module, static_cast<LPCWSTR>(name->getData()), IMAGE_ICON, cx, cy, flags));
+    }
+    if (uri->hasScheme(String(L"winHandle")))
+        return parseIconHandle(uri);
+    String native = toNativePath(uri, false);
+    if (native->isNull())
+        return nullptr;
+    native = String::toWChar(native);
+    return static_cast<HICON>(LoadImageW(nullptr, static_cast<LPCWSTR>(native->getData()), IMAGE_ICON, cx, cy,
+                                         flags | LR_LOADFROMFILE));
 }
 
 } // namespace win32

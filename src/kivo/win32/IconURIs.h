@@ -1,7 +1,8 @@
-// Makers of the Windows icon URIs that file systems and file types hand out:
-// "winsysicon" (an index into the system image list of small icons),
-// "iconfile" (an icon inside a file, by position) and "winHandle" (a live
-// icon handle carried by the URI object).
+// The Windows icon URIs: makers of those that file systems and file types
+// hand out ("winsysicon", an index into the system image list of small
+// icons; "iconfile", an icon inside a file by position; "winHandle", a live
+// icon handle carried by the URI object), the readers of the "winHandle" and
+// "winModRes" parts, and the loader of the forms that need no factory state.
 #pragma once
 
 #include "kivo/P.h"
@@ -26,6 +27,23 @@ P<IURI> createIconFileURI(const String& nativePath, int32_t index);
 
 // A URI that owns icon: the handle is destroyed with the URI object.
 P<IURI> createIconHandleURI(HICON icon);
+
+// The module of a "winModRes" URI: its authority as a signed decimal handle,
+// the executable's module when there is none. CParseError for other text.
+HMODULE getResourceModule(const IURI* uri);
+// The resource name of a "winModRes" URI: the path without one leading "/",
+// each "*" read as "#" (a "#" would start the fragment). Null without a path.
+String getResourceName(const IURI* uri);
+// The handle of a "winHandle" URI: the path after one leading "/" as an
+// unsigned decimal number. Null without a path; CParseError for other text.
+HICON parseIconHandle(const IURI* uri);
+
+// The icon of a "winHandle" URI, of a "winModRes" URI, or of the icon file
+// that the URI's native path names, at cx x cy. None of them is the
+// caller's to destroy: a "winHandle" icon belongs to whoever made it, the
+// others come from the system's cache when flags hold LR_SHARED. Null when
+// there is no such icon.
+HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags);
 
 } // namespace win32
 } // namespace kivo

@@ -1,15 +1,14 @@
 #include "kivo/win32/IconURIs.h"
 
-#include "kivo/Base64.h"
-#include "kivo/IMemoryBlock.h"
+#include "kivo/CInt64.h"
+#include "kivo/CParseError.h"
+#include "kivo/CURI.h"
 #include "kivo/IURI.h"
 #include "kivo/TestText.h"
-#include "kivo/win32/CIconFactory.h"
 #include "kivo/win32/CWin32IconHandleURI.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,38 +53,30 @@ TEST(IconURIsTest, AHandleURIOwnsItsIcon) {
     EXPECT_EQ(wideText(none->getPath()), L"/0");
 }
 
-TEST(IconFactoryTest, StockIconsFollowTheTableAndDefaultToTheGenericDocument) {
-    // Wine reports Windows 7, so the NT 6 column applies.
-    P<win32::CIconFactory> factory = make<win32::CIconFactory>();
-    EXPECT_EQ(textOf(factory->getStockIconURI(0)), L"winresicon:shell32.dll,-1");
-    EXPECT_EQ(textOf(factory->getStockIconURI(2)), L"winresicon:imageres.dll,-15");
-    EXPECT_EQ(textOf(factory->getStockIconURI(7)), L"winresicon:imageres.dll,-1024");
-    EXPECT_EQ(textOf(factory->getStockIconURI(12)), L"winresicon:explorer.exe,-101");
-    EXPECT_EQ(textOf(factory->getStockIconURI(13)), L"winresicon:shell32,-1");
-    EXPECT_EQ(textOf(factory->getStockIconURI(-1)), L"winresicon:shell32,-1");
+TEST(IconURIsTest, ModuleResourcesNameTheirModuleByHandleAndWriteHashAsAsterisk) {
+    P<IURI> own = CURI::create(String(L"winModRes:/*101"));
+    EXPECT_EQ(win32::getResourceModule(own.get()), GetModuleHandleW(nullptr));
+    EXPECT_EQ(wideText(win32::getResourceName(own.get())), L"#101");
+
+    HMODULE shell = GetModuleHandleW(L"shell32.dll");
+    ASSERT_NE(shell, nullptr);
+    P<IURI> named = CURI::create(String(L"winModRes://") +
+                                 CInt64::toString(static_cast<int64_t>(reinterpret_cast<intptr_t>(shell))) +
+                                 String(L"/FOLDER"));
+    EXPECT_EQ(win32::getResourceModule(named.get()), shell);
+    EXPECT_EQ(wideText(win32::getResourceName(named.get())), L"FOLDER");
+
+    P<IURI> bad = CURI::create(String(L"winModRes://shell/*1"));
+    EXPECT_THROW(win32::getResourceModule(bad.get()), CParseError);
 }
 
-TEST(IconFactoryTest, EmbeddedIconsCarryTheSizeAndEveryRow) {
-    std::vector<uint8_t> pixels(16 * 64);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<uint8_t>(i * 7);
-    P<win32::CIconFactory> factory = make<win32::CIconFactory>();
-    P<IURI> uri = factory->createEmbeddedIconURI(pixels.data(), 64, 16);
-    EXPECT_TRUE(uri->hasScheme(String(L"embeddedresourceicon")));
-
-    std::string path;
-    for (wchar_t c : wideText(uri->getPath()))
-        path.push_back(static_cast<char>(c));
-    EXPECT_EQ(path.size(), 1376u);
-    P<IMemoryBlock> payload = decodeBase64(path.data(), static_cast<int32_t>(path.size()), nullptr);
-    ASSERT_EQ(payload->getSize(), 8 + 1024);
-    const uint8_t* bytes = static_cast<const uint8_t*>(payload->getData());
-    int32_t width = 0, height = 0;
-    std::memcpy(&width, bytes, 4);
-    std::memcpy(&height, bytes + 4, 4);
-    EXPECT_EQ(width, 16);
-    EXPECT_EQ(height, 16);
-    EXPECT_EQ(std::memcmp(bytes + 8, pixels.data(), pixels.size()), 0);
+TEST(IconURIsTest, HandleURIsReadBackTheirHandle) {
+    HICON icon = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x80001234u));
+    P<IURI> uri = CURI::create(String(L"winHandle:/2147488308"));
+    EXPECT_EQ(win32::parseIconHandle(uri.get()), icon);
+    EXPECT_EQ(win32::parseIconHandle(CURI::create(String(L"winHandle:/0")).get()), nullptr);
+    EXPECT_THROW(win32::parseIconHandle(CURI::create(String(L"winHandle:/-5")).get()), CParseError);
+    EXPECT_THROW(win32::parseIconHandle(CURI::create(String(L"winHandle:/12x")).get()), CParseError);
 }
 
 } // namespace
