@@ -255,7 +255,7 @@ TEST_F(CFileWatcherTest, NotificationsWithoutAnItemOrOfAnotherMessageCallNobody)
                                        L"heard 3 " + uriTextOf(scratch.file(L"a.txt"))}));
 }
 
-TEST_F(CFileWatcherTest, ListenersAreCalledLastAddedFirstOnTheWorkerOneAtATime) {
+TEST_F(CFileWatcherTest, EveryListenerIsCalledOnOneWorkerThreadOneCallAtATime) {
     P<RecordingListener> second = make<RecordingListener>(L"second");
     P<RecordingListener> owned = make<RecordingListener>(L"owned");
     watcher->addListener(second.get());
@@ -267,7 +267,6 @@ TEST_F(CFileWatcherTest, ListenersAreCalledLastAddedFirstOnTheWorkerOneAtATime) 
         notify(*watcher, SHCNE_CREATE, item.get());
     ASSERT_TRUE(heard->waitFor(5));
 
-    std::vector<std::wstring> order;
     for (RecordingListener* listener : {owned.get(), second.get(), heard.get()})
         EXPECT_EQ(listener->notes().size(), 5u);
     // Each note sleeps, so calls that overlapped would have been seen.
