@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include "kivo/kivo.h"
 
@@ -31,6 +32,16 @@ static void printText(const char* name, KIVO_HANDLE text) {
 static unsigned char KIVO_CALL printProgress(KIVO_UINT64 done, KIVO_UINT64 total) {
     printf("  copied %llu of %llu bytes\n", (unsigned long long)done, (unsigned long long)total);
     return 1;
+}
+
+/* File-watcher callbacks, on the watcher's own thread. */
+static volatile LONG fileEventsHeard = 0;
+static void KIVO_CALL printFileEvent(const wchar_t* itemUri, int kind) {
+    printf("watcher heard kind %d: %ls\n", kind, itemUri);
+    InterlockedIncrement(&fileEventsHeard);
+}
+static void KIVO_CALL printFileRenamed(const wchar_t* oldUri, const wchar_t* newUri) {
+    printf("watcher heard a rename: %ls to %ls\n", oldUri, newUri);
 }
 
 static const char* order(int comparison) {
@@ -190,6 +201,35 @@ int main(void) {
     }
     KIVO_IBase_Release(entries);
     KIVO_freeWideString(programFolder);
+
+    /* A file watcher on a scratch folder. Its hidden window belongs to this thread, which
+       pumps messages while it waits; Windows raises the shell notification of a new file
+       itself, Wine does not, so the host raises one as well. */
+    wchar_t watchedPath[MAX_PATH + 48];
+    GetTempPathW(MAX_PATH, watchedPath);
+    wcscat(watchedPath, L"kivo-example-watched\\");
+    CreateDirectoryW(watchedPath, NULL);
+    wchar_t* watchedUri = KIVO_NativePathToUri(watchedPath);
+    KIVO_HANDLE watcher = KIVO_FileWatcherCreateWithUriWin32(watchedUri, 1);
+    KIVO_HANDLE watcherListener = KIVO_FileWatcherAddListener(watcher, printFileEvent, printFileRenamed);
+    wchar_t notePath[MAX_PATH + 64];
+    wcscpy(notePath, watchedPath);
+    wcscat(notePath, L"note.txt");
+    CloseHandle(CreateFileW(notePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, notePath, NULL);
+    for (DWORD start = GetTickCount(); !fileEventsHeard && GetTickCount() - start < 2000;) {
+        MSG message;
+        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(10);
+    }
+    KIVO_FileWatcherClear(watcher);
+    KIVO_FileWatcherRemoveListener(watcher, watcherListener);
+    KIVO_IBase_Release(watcherListener);
+    KIVO_IBase_Release(watcher);
+    KIVO_freeWideString(watchedUri);
+    DeleteFileW(notePath);
+    RemoveDirectoryW(watchedPath);
 
     /* A mail for the user's mail program; sending would open its compose dialog, so
        this host only composes it and asks whether a mail program is registered. */

@@ -605,6 +605,48 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemVolumeGetMountURIEnum(KIVO_HANDLE 
    an invalid handle and on failure. */
 KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemVolumeGetPhysicalSerialNumber(KIVO_HANDLE volume, const wchar_t* uri);
 
+/* ---- File watchers ------------------------------------------------------------ */
+/* A watcher tells its listeners of items created (kind 1), deleted (2), changed in
+   their attributes (3) and renamed (4) below the folders added to it, by "file" or
+   "shellid" URI text ending in "/". It rests on the shell's change notifications,
+   which arrive at a hidden window of the watcher on the thread that added its first
+   folder: that thread must pump window messages. Watcher and listener handles are
+   released with KIVO_IBase_Release; releasing the last watcher handle clears the
+   watcher. An invalid handle or a NULL text gives 0 and leaves the last error clear. */
+
+/* Called with the item's URI text (a folder's ends with "/") and the kind; a rename
+   comes as kind 4 with the old name's URI, followed by the rename callback. */
+typedef void (KIVO_CALL *KIVO_FILE_EVENT_CALLBACK)(const wchar_t* itemUri, int kind);
+/* Called with the old and the new URI text of a renamed item. */
+typedef void (KIVO_CALL *KIVO_FILE_RENAMED_CALLBACK)(const wchar_t* oldUri, const wchar_t* newUri);
+
+/* Callbacks come on the watcher's worker thread, one call at a time, the listener
+   added last first; their texts are valid during the call only. A callback must not
+   call KIVO_FileWatcherClear for its own watcher nor release its last watcher handle
+   (both wait for that thread), nor call KIVO_FileWatcherAddUri for its own watcher
+   while another thread clears it. */
+
+/* New watcher handle watching nothing; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileWatcherCreateWin32(void);
+/* New watcher handle already watching the folder, and below it when the low byte of
+   recursive is nonzero; NULL on failure (a "file" path the shell cannot parse among
+   them). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileWatcherCreateWithUriWin32(const wchar_t* uri, int recursive);
+/* 1 after adding the folder; also 1 for a URI that is ignored (empty, relative, not
+   ending in "/", another scheme). A folder added twice reports each event twice.
+   0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherAddUri(KIVO_HANDLE watcher, const wchar_t* uri, int recursive);
+/* New listener handle of the two callbacks; NULL with no last error when either is
+   NULL, NULL on failure. Releasing the handle stops its callbacks too. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileWatcherAddListener(KIVO_HANDLE watcher, KIVO_FILE_EVENT_CALLBACK event,
+                                                           KIVO_FILE_RENAMED_CALLBACK renamed);
+/* 1, whether or not the listener was the watcher's; the listener handle stays to be
+   released. 0 for a handle that holds no file-watcher listener and on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherRemoveListener(KIVO_HANDLE watcher, KIVO_HANDLE listener);
+/* 1 after the watcher stops watching every folder; its listeners stay, and a later
+   KIVO_FileWatcherAddUri watches again. 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherClear(KIVO_HANDLE watcher);
+
 #ifdef __cplusplus
 }
 #endif

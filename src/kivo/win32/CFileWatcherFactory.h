@@ -1,4 +1,4 @@
-// Makes file watchers over Windows change notifications.
+// Makes file watchers over the shell's change notifications.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -10,6 +10,8 @@ namespace win32 {
 class CFileWatcherFactory : public CObject, public virtual IFileWatcherFactory {
 public:
     CFileWatcherFactory();
+
+    P<IFileWatcher> createFileWatcher() override;
 };
 
 } // namespace win32
