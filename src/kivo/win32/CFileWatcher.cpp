@@ -187,7 +187,9 @@ void CFileWatcher::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int32_t CFileWatcher::kindOfShellEvent(LPARAM event) {
-    switch (static_cast<LONG>(event)) {
+    // Changes the file system reports (the interrupt-level source) carry
+    // SHCNE_INTERRUPT beside their event; they are the same events.
+    switch (static_cast<LONG>(event) & ~static_cast<LONG>(SHCNE_INTERRUPT)) {
     case SHCNE_RENAMEITEM:
     case SHCNE_RENAMEFOLDER:
         return IFileWatcherListener::kRenamed;

@@ -201,6 +201,9 @@ TEST_F(CFileWatcherTest, ShellEventsBecomeKindsAndTheRestCallNobody) {
         {SHCNE_CREATE, 1},     {SHCNE_MKDIR, 1},       {SHCNE_DELETE, 2},       {SHCNE_RMDIR, 2},
         {SHCNE_ATTRIBUTES, 3}, {SHCNE_RENAMEITEM, 4},  {SHCNE_RENAMEFOLDER, 4}, {SHCNE_UPDATEITEM, 0},
         {SHCNE_UPDATEDIR, 0},  {SHCNE_MEDIAINSERTED, 0}, {SHCNE_CREATE | SHCNE_DELETE, 0},
+        // What the file system itself reports comes with the interrupt bit.
+        {LONG(SHCNE_CREATE | SHCNE_INTERRUPT), 1}, {LONG(SHCNE_RENAMEITEM | SHCNE_INTERRUPT), 4},
+        {LONG(SHCNE_UPDATEITEM | SHCNE_INTERRUPT), 0},
     };
     Journal expected;
     for (const Case& c : cases) {
