@@ -278,6 +278,10 @@ String String::trimList(TCharList<wchar_t>& characters) const {
     return wrap(m_p->trim(characters));
 }
 
+String String::toLowerCase() const {
+    return wrap(m_p->toLowerCase());
+}
+
 namespace detail {
 bool isNullEntry(const String& text) {
     return text->isNull();

@@ -101,6 +101,8 @@ public:
     // The characters given cut off both ends.
     String trim(uint32_t codePoint) const;
     String trimList(TCharList<wchar_t>& characters) const;
+    // A copy through the lower-case table.
+    String toLowerCase() const;
 
 private:
     IString* m_p;

@@ -49,6 +49,32 @@ public:
         m_count += n;
     }
 
+    // Inserts copies of the n entries before index, moving the later ones up;
+    // -1 appends. Entries taken from this array itself are copied out first,
+    // since making room may move or overwrite them.
+    void insert(int32_t index, const T* entries, int32_t n) {
+        if (n <= 0)
+            return;
+        if (index < 0 || index > m_count)
+            index = m_count;
+        if (m_data && entries >= m_data && entries < m_data + m_capacity) {
+            TSimpleArray copy;
+            copy.insert(0, entries, n);
+            insert(index, copy.m_data, n);
+            return;
+        }
+        insertSpace(index, n);
+        for (int32_t i = 0; i < n; ++i)
+            m_data[index + i] = entries[i];
+    }
+
+    // Drops the last element (an empty array stays empty); its slot keeps a
+    // stale copy, as every lowering of the count does here.
+    void removeLast() {
+        if (m_count > 0)
+            --m_count;
+    }
+
     // Copies n elements from `from` to `to`; overlapping ranges are fine.
     // The count does not change.
     void move(int32_t to, int32_t from, int32_t n) {

@@ -186,3 +186,10 @@ TEST(StringTrimCaseTest, UTF16CaseConversionKeepsSurrogatePairsWhole) {
     EXPECT_EQ(2, lower->getLength());
     EXPECT_EQ(0, std::memcmp(L"x\xD801\xDC28", lower->getData(), 8));
 }
+
+TEST(StringTrimCaseTest, TheValueTypeLowersThroughTheCaseTableAndKeepsItsOwnText) {
+    String s(L"A\x0130\x2160z");
+    String lower = s.toLowerCase();
+    EXPECT_EQ(U"ai\x2170z", codePoints(lower));
+    EXPECT_EQ(U"A\x0130\x2160z", codePoints(s));
+}

@@ -165,3 +165,75 @@ TEST(TSimpleArrayTest, MoveElementLeavesAStaleReferenceThatDestructionReleases) 
     }
     EXPECT_EQ(2u, log.size());
 }
+
+namespace {
+
+struct InsertCase {
+    int32_t index;
+    std::vector<int> entries;
+    std::vector<int> expected;
+};
+
+void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << "insert at " << c.index << " of " << c.entries.size() << " entries";
+}
+
+class TSimpleArrayInsertTest : public ::testing::TestWithParam<InsertCase> {};
+
+// A plain value of several fields, as the drawing code keeps its clip rectangles.
+struct Box {
+    int32_t x, y, width, height;
+    bool operator==(const Box& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+} // namespace
+
+TEST_P(TSimpleArrayInsertTest, MovesTheLaterEntriesUpAndCopiesTheRunIn) {
+    const InsertCase& c = GetParam();
+    TSimpleArray<int> array;
+    fill(array, {1, 2, 3});
+    array.insert(c.index, c.entries.data(), static_cast<int32_t>(c.entries.size()));
+    EXPECT_EQ(c.expected, contents(array));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TSimpleArrayInsertTest,
+                         ::testing::Values(InsertCase{0, {7, 8}, {7, 8, 1, 2, 3}},
+                                           InsertCase{1, {7, 8}, {1, 7, 8, 2, 3}},
+                                           InsertCase{3, {7}, {1, 2, 3, 7}},
+                                           InsertCase{-1, {7, 8}, {1, 2, 3, 7, 8}},
+                                           InsertCase{1, {}, {1, 2, 3}}));
+
+TEST(TSimpleArrayTest, InsertGrowsByAtLeastOneStepAndKeepsEveryField) {
+    TSimpleArray<Box> array;
+    std::vector<Box> boxes;
+    for (int32_t i = 0; i < 12; ++i)
+        boxes.push_back(Box{i, i + 1, i + 2, i + 3});
+    array.insert(-1, boxes.data(), 4);
+    EXPECT_EQ(10, array.getCapacity());
+    array.insert(-1, boxes.data() + 4, 8);
+    EXPECT_EQ(20, array.getCapacity());
+    ASSERT_EQ(12, array.getCount());
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_TRUE(array[i] == boxes[static_cast<size_t>(i)]) << "entry " << i;
+}
+
+TEST(TSimpleArrayTest, InsertOfItsOwnEntriesSurvivesTheReallocation) {
+    TSimpleArray<int> array;
+    fill(array, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    array.insert(0, array.getData() + 8, 2);
+    EXPECT_EQ((std::vector<int>{9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), contents(array));
+}
+
+TEST(TSimpleArrayTest, RemoveLastDropsTheTopEntryAndStopsAtEmpty) {
+    TSimpleArray<int> array;
+    fill(array, {1, 2});
+    array.removeLast();
+    EXPECT_EQ((std::vector<int>{1}), contents(array));
+    array.removeLast();
+    array.removeLast();
+    EXPECT_EQ(0, array.getCount());
+    array.add(5);
+    EXPECT_EQ((std::vector<int>{5}), contents(array));
+}
