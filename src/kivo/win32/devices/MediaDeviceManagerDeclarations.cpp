@@ -1,0 +1,4 @@
+// Defines the Media Device Manager GUIDs, here and nowhere else.
+#include <initguid.h>
+
+#include "kivo/win32/devices/MediaDeviceManagerDeclarations.h"
