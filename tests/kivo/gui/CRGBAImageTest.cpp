@@ -3,6 +3,7 @@
 #include "TestPixelFormats.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/COutOfmemoryException.h"
 #include "kivo/IAllocationTracker.h"
 #include "kivo/gui/CImageConversionError.h"
 #include "kivo/gui/CRGBAImageScan.h"
@@ -207,6 +208,18 @@ TEST(CRGBAImageTest, OwnedBuffersAreToldToTheTrackerBorrowedOnesAreNot) {
     getGlobalInstance<IAllocationTracker>()->removeListener(listener);
     EXPECT_EQ(listener->notices,
               (std::vector<std::string>{"alloc 32", "release 32", "alloc 32", "release 32"}));
+}
+
+TEST(CRGBAImageTest, ABufferThatCannotBeHadRaisesAndLeavesTheTrackerEven) {
+    P<CRecordingTrackerListener> listener = make<CRecordingTrackerListener>();
+    getGlobalInstance<IAllocationTracker>()->addListener(listener);
+    // Just below 2 GiB: more than a 32-bit process can have in one piece.
+    EXPECT_THROW(imageOf(16384, 32767, dibFormat()), COutOfmemoryException);
+    // Beyond what the 32-bit size can count.
+    EXPECT_THROW(imageOf(65536, 65536, dibFormat()), COutOfmemoryException);
+    EXPECT_THROW(imageOf(0x40000000, 1, dibFormat()), COutOfmemoryException);
+    getGlobalInstance<IAllocationTracker>()->removeListener(listener);
+    EXPECT_EQ(listener->notices, (std::vector<std::string>{"alloc 2147418112", "release 2147418112"}));
 }
 
 TEST(CRGBAImageTest, BufferOwnerAndUserObjectAreKeptWithAReference) {
