@@ -1,8 +1,11 @@
-// The global scan-converter manager: keeps the registered factories.
+// The scan-converter manager the registry serves: keeps its factories in the
+// order they were added and asks them the other way round, so a factory added
+// later overrides the ones before it.
 #pragma once
 
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
+#include "kivo/IArray.h"
 #include "kivo/gui/IImageScanConverterManager.h"
 
 #include <vector>
@@ -15,15 +18,27 @@ public:
     CImageScanConverterManager();
     ~CImageScanConverterManager() override;
 
-    void addFactory(IImageScanConverterFactory* factory) override;
+    CImageScanConverterManager(const CImageScanConverterManager&) = delete;
+    CImageScanConverterManager& operator=(const CImageScanConverterManager&) = delete;
 
-    // The registered factories, first registered first.
+    void addFactory(IImageScanConverterFactory* factory) override;
+    bool removeFactory(IImageScanConverterFactory* factory) override;
+    // The first converter a factory gives, the last added factory first.
+    P<IImageScan> tryCreateConverter(IImageScan* source, IPixelFormat* target) override;
+    // Raises CImageConversionError, with both formats named, when no factory
+    // gives one.
+    P<IImageScan> createConverter(IImageScan* source, IPixelFormat* target) override;
+
+    // The registered factories, first added first.
     std::vector<P<IImageScanConverterFactory>> getFactories() const;
 
 private:
+    P<IArray> m_factories;
     CMutexHolder m_mutex;
-    std::vector<P<IImageScanConverterFactory>> m_factories;
 };
+
+// The text of a format for conversion messages.
+String formatText(const IBase* format);
 
 } // namespace gui
 } // namespace kivo

@@ -1,4 +1,4 @@
-// Makes scan converters from and to the RGBA image formats.
+// Makes converters between any two RGBA pixel formats, equal ones included.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -10,6 +10,10 @@ namespace gui {
 class CRGBAImageScanConverterFactory : public CObject, public virtual IImageScanConverterFactory {
 public:
     CRGBAImageScanConverterFactory();
+
+    // Null unless both the source's format and target are RGBA formats.
+    P<IImageScan> tryCreateConverter(IImageScan* source, IPixelFormat* target) override;
+    P<IImageScan> createConverter(IImageScan* source, IPixelFormat* target) override;
 };
 
 } // namespace gui
