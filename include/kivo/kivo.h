@@ -436,8 +436,9 @@ KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationURI(KIVO_HANDLE
 
 /* Called with the root URI of a volume that arrived or went away, valid during the
    call; no context value. Calls come on the thread that delivers the file system's
-   event: for disks, the thread that added the first volume listener, while it pumps
-   window messages. */
+   event: for disks, the thread that added the first volume listener, for imaging
+   devices the thread that first made the imaging file system, while it pumps window
+   messages. */
 typedef void (KIVO_CALL *KIVO_VOLUME_CALLBACK)(const wchar_t* volumeRootUri);
 
 /* New volume-listener handle; either callback may be NULL. Remove it with

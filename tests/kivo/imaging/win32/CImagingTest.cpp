@@ -10,8 +10,13 @@
 #include "kivo/imaging/win32/CRecordingImagingListener.h"
 #include "kivo/imaging/win32/SimulatedWpdTest.h"
 #include "kivo/win32/MessagePump.h"
+#include "kivo/win32/devices/DeviceServices.h"
 
+#include <dbt.h>
 #include <objbase.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <functional>
 #include <string>
@@ -198,6 +203,35 @@ TEST_F(CImagingTest, TheRegistryMakesItOnceAndAddsItToTheFileSystemManager) {
     CGlobalObjFactory::getFactory().cleanup();
     EXPECT_EQ(m_wpd.notificationRegistrations(), 0);
     EXPECT_TRUE(allReleased());
+}
+
+test::CWpdSimulator* g_simulatedWpd = nullptr;
+
+HRESULT WINAPI createSimulatedObject(REFCLSID classId, REFIID interfaceId, void** object) {
+    return g_simulatedWpd->createObject(classId, interfaceId, object);
+}
+
+// The filter is one the system's own RegisterDeviceNotificationW accepts;
+// the arrival is then sent as Windows would send it.
+TEST_F(CImagingTest, TheSystemTakesTheDeviceNotificationRegistration) {
+    g_simulatedWpd = &m_wpd;
+    kivo::win32::installDeviceServiceFunctions({&createSimulatedObject, nullptr, nullptr});
+    P<CImaging> imaging = make<CImaging>();
+    EXPECT_EQ(m_wpd.notificationRegistrations(), 0);
+    P<test::CRecordingImagingListener> listener = make<test::CRecordingImagingListener>();
+    imaging->addEventListener(listener, true);
+
+    m_wpd.addDevice(kCamera);
+    std::wstring id = kCamera;
+    std::vector<BYTE> buffer(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (id.size() + 1) * sizeof(wchar_t));
+    auto arrival = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(buffer.data());
+    arrival->dbcc_size = static_cast<DWORD>(buffer.size());
+    arrival->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    arrival->dbcc_classguid = GUID_DEVINTERFACE_WPD;
+    memcpy(arrival->dbcc_name, id.c_str(), (id.size() + 1) * sizeof(wchar_t));
+    imaging->onMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(arrival));
+    EXPECT_EQ(listener->takeCalls(), std::vector<std::wstring>{L"connected " + id});
+    imaging = nullptr;
 }
 
 TEST(CImagingAvailability, IsAnsweredOnceForTheProcess) {
