@@ -436,8 +436,9 @@ KIVO_API wchar_t* KIVO_CALL KIVO_FileTypeGetAssociatedApplicationURI(KIVO_HANDLE
 
 /* Called with the root URI of a volume that arrived or went away, valid during the
    call; no context value. Calls come on the thread that delivers the file system's
-   event: for disks, the thread that added the first volume listener, while it pumps
-   window messages. */
+   event: for disks, the thread that added the first volume listener, for imaging
+   devices the thread that first made the imaging file system, while it pumps window
+   messages. */
 typedef void (KIVO_CALL *KIVO_VOLUME_CALLBACK)(const wchar_t* volumeRootUri);
 
 /* New volume-listener handle; either callback may be NULL. Remove it with
@@ -482,13 +483,14 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemManagerTraceFromRootEnum(const wch
 /* New file-system handle: a Windows file system of the host's own, not the manager's. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWin32(void);
 /* New handle of the global imaging-device ("wpd") file system, which joins the manager
-   when first made; made whether or not Portable Devices is available. */
+   when first made; NULL where the Portable Devices manager cannot be created. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateImagingWin32(void);
 /* New handle of the global media-player ("wmd") file system, which joins the manager
    when first made. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWmdWin32(void);
-/* 1 when the Windows Portable Devices manager can be created (asked once per process).
-   Not guarded: the last error is left alone. */
+/* 1 when the Windows Portable Devices manager can be created. The first answer is kept
+   for the process, unless the calling thread had not initialised COM. Not guarded: the
+   last error is left alone. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemIsImagingWin32Available(void);
 /* 1 once the imaging file system is in the manager; a nonzero flag also sets its
    registration flag. 0, creating nothing, where Portable Devices is unavailable. */

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -48,10 +50,11 @@ protected:
 TEST_F(FileSystemExports, NullTextsAndInvalidHandlesGiveTheFailureValueWithoutError) {
     Handle fileSystem(KIVO_FileSystemCreateWin32());
     ASSERT_EQ(KIVO_ImageObject_IsValid(fileSystem.get()), 1);
-    Handle imaging(KIVO_FileSystemCreateImagingWin32());
-    Handle empty(KIVO_FileSystemManagerTraceFromRootEnum(L"wpd:/a/#device"));
-    ASSERT_NE(empty.get(), nullptr);
     Handle uri(KIVO_IURI_CreateUri2(fileUri.c_str()));
+    Handle parentless(KIVO_IURI_CreateUri2(L"a"));
+    Handle empty(KIVO_IURI_getParentFolderURI(parentless.get()));
+    ASSERT_NE(empty.get(), nullptr);
+    ASSERT_EQ(KIVO_ImageObject_IsValid(empty.get()), 0);
     Handle text(KIVO_IURI_getPath(uri.get()));
     const wchar_t* file = fileUri.c_str();
     const wchar_t* folderText = folderUri.c_str();
@@ -154,28 +157,37 @@ TEST_F(FileSystemExports, TheUnguardedAnswersLeaveTheLastErrorAlone) {
     EXPECT_EQ(LastError().message.str(), before);
 }
 
-// Under Wine there is no Portable Devices manager.
-TEST_F(FileSystemExports, TheImagingFileSystemIsRegisteredOnlyWherePortableDevicesAre) {
-    EXPECT_FALSE(served(L"wpd:/DCIM/#device"));
-    if (KIVO_FileSystemIsImagingWin32Available()) {
-        EXPECT_EQ(KIVO_FileSystemRegisterImagingWin32ToFileSystemManager(1), 1);
-        EXPECT_TRUE(served(L"wpd:/DCIM/#device"));
-        return;
-    }
+// Under Wine there is no Portable Devices manager: the probe says so, on a
+// thread with COM and on one without, registering makes nothing, and a
+// request for the file system itself fails with the manager's error.
+TEST_F(FileSystemExports, WithoutPortableDevicesNoImagingFileSystemIsMade) {
+    EXPECT_EQ(KIVO_FileSystemIsImagingWin32Available(), 0);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    EXPECT_EQ(KIVO_FileSystemIsImagingWin32Available(), 0);
+    CoUninitialize();
+    EXPECT_EQ(KIVO_FileSystemIsImagingWin32Available(), 0);
+
     EXPECT_EQ(KIVO_FileSystemRegisterImagingWin32ToFileSystemManager(1), 0);
     EXPECT_EQ(KIVO_FileSystemRegisterImagingWin32ToFileSystemManager(0), 0);
     EXPECT_TRUE(hasNoLastError());
+    EXPECT_FALSE(served(L"wpd:/DCIM/#device"));
     EXPECT_EQ(fileObjectFailureOf(L"wpd:/DCIM/#device"), L"This type of URI ('wpd:/DCIM/#device') is not supported.");
+
+    EXPECT_EQ(KIVO_FileSystemCreateImagingWin32(), nullptr);
+    LastError failure;
+    EXPECT_EQ(failure.type.str(), L"CWpdImagingError");
+    std::wstring message = failure.message.str();
+    EXPECT_EQ(message.rfind(L"error creating the portable Device manager", 0), 0u) << message;
+    EXPECT_NE(message.find(L"HRESULT = REGDB_E_CLASSNOTREG (-2147221164)"), std::wstring::npos) << message;
+    EXPECT_EQ(takeText(KIVO_FileSystemImagingWin32convertToSystemURI(L"wpd:/DCIM/a.jpg#device", 1)), kNullText);
+    EXPECT_EQ(LastError().type.str(), L"CWpdImagingError");
+    EXPECT_FALSE(served(L"wpd:/DCIM/#device"));
 }
 
-TEST_F(FileSystemExports, DeviceFileSystemsJoinTheManagerWhenFirstMadeAndAfterEachCleanup) {
+TEST_F(FileSystemExports, TheMediaPlayerFileSystemJoinsTheManagerWhenFirstMadeAndAfterEachCleanup) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_FALSE(served(L"wpd:/DCIM/#device"));
         EXPECT_FALSE(served(L"wmd:/Music/#player"));
-        Handle imaging(KIVO_FileSystemCreateImagingWin32());
-        EXPECT_EQ(KIVO_ImageObject_IsValid(imaging.get()), 1);
-        EXPECT_TRUE(served(L"wpd:/DCIM/#device"));
         EXPECT_EQ(KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(), 1);
         EXPECT_TRUE(served(L"wmd:/Music/#player"));
         Handle player(KIVO_FileSystemCreateWmdWin32());
@@ -183,24 +195,6 @@ TEST_F(FileSystemExports, DeviceFileSystemsJoinTheManagerWhenFirstMadeAndAfterEa
         EXPECT_EQ(KIVO_ImageObject_IsValid(roots.get()), 1);
         EXPECT_EQ(KIVO_EnumHasMore(roots.get()), 0);
         KIVO_CleanupGlobalInstances();
-    }
-}
-
-TEST_F(FileSystemExports, ImagingURIsThatAreNotConvertedComeBackOnlyWhenAsked) {
-    struct Convert {
-        const char* name;
-        wchar_t* (KIVO_CALL* convert)(const wchar_t*, int);
-    };
-    const Convert conversions[] = {
-        {"convertToSystemURI", KIVO_FileSystemImagingWin32convertToSystemURI},
-        {"convertToHumanReadableURI", KIVO_FileSystemImagingWin32convertToHumanReadableURI},
-    };
-    for (const Convert& c : conversions) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(takeText(c.convert(L"wpd:/DCIM/a.jpg#device", 1)), L"wpd:/DCIM/a.jpg#device");
-        EXPECT_EQ(takeText(c.convert(fileUri.c_str(), 1)), fileUri);
-        EXPECT_EQ(takeText(c.convert(L"wpd:/DCIM/a.jpg#device", 0)), kNullText);
-        EXPECT_TRUE(hasNoLastError());
     }
 }
 

@@ -234,16 +234,6 @@ TEST_F(FileSystemManagerExports, VolumeIdsOfEveryVolumeAndOfTheFileSchemeAgree) 
     EXPECT_TRUE(hasNoLastError());
 }
 
-TEST_F(FileSystemManagerExports, ATraceOfAFileSystemWithoutOneHoldsNothing) {
-    Handle imaging(KIVO_FileSystemCreateImagingWin32());
-    Handle none(KIVO_FileSystemManagerTraceFromRootEnum(L"wpd:/DCIM/#device"));
-    ASSERT_NE(none.get(), nullptr);
-    EXPECT_EQ(KIVO_ImageObject_IsValid(none.get()), 0);
-    EXPECT_EQ(KIVO_EnumHasMore(none.get()), 0);
-    EXPECT_EQ(takeText(KIVO_FileSystemGetNextTraceFromRootUri(none.get())), kNullText);
-    EXPECT_TRUE(hasNoLastError());
-}
-
 void KIVO_CALL ignoreVolume(const wchar_t*) {}
 
 TEST_F(FileSystemManagerExports, VolumeListenersAreAddedAndRemovedThroughTheirHandles) {

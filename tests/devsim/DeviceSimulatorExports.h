@@ -12,5 +12,9 @@ extern "C" {
 kivo::test::CWpdSimulator* __stdcall kivoSimulatedWpd();
 kivo::test::CWmdmSimulator* __stdcall kivoSimulatedWmdm();
 HRESULT __stdcall kivoCreateDeviceServiceObject(REFCLSID classId, REFIID interfaceId, void** object);
+// What the global imaging file system answers for getDeviceCount and
+// getRegistrationFlag; -1 when it cannot be made.
+int __stdcall kivoImagingDeviceCount();
+int __stdcall kivoImagingRegistrationFlag();
 
 }

@@ -3,6 +3,8 @@
 // threads are joined under the loader lock).
 #include "devsim/DeviceSimulatorExports.h"
 
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/imaging/IImaging.h"
 #include "kivo/win32/devices/CSimulatedDeviceServices.h"
 #include "kivo/win32/devices/DeviceServices.h"
 
@@ -32,4 +34,25 @@ kivo::test::CWmdmSimulator* __stdcall kivoSimulatedWmdm() {
 
 HRESULT __stdcall kivoCreateDeviceServiceObject(REFCLSID classId, REFIID interfaceId, void** object) {
     return kivo::win32::createDeviceServiceObject(classId, interfaceId, object);
+}
+
+namespace {
+
+template <class Answer>
+int askImaging(Answer answer) {
+    try {
+        return answer(*kivo::getGlobalInstance<kivo::imaging::IImaging>());
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // namespace
+
+int __stdcall kivoImagingDeviceCount() {
+    return askImaging([](kivo::imaging::IImaging& imaging) { return imaging.getDeviceCount(); });
+}
+
+int __stdcall kivoImagingRegistrationFlag() {
+    return askImaging([](kivo::imaging::IImaging& imaging) { return imaging.getRegistrationFlag() ? 1 : 0; });
 }

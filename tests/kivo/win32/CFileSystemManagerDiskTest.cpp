@@ -15,6 +15,8 @@
 #include "kivo/NativePath.h"
 #include "kivo/filesystem/wmd/win32/CWMDFileSystem.h"
 #include "kivo/imaging/win32/CImaging.h"
+#include "kivo/win32/devices/CSimulatedDeviceServices.h"
+#include "kivo/win32/devices/CWpdSimulator.h"
 
 #include "kivo/CFakeFileSystem.h"
 #include "kivo/TestText.h"
@@ -132,6 +134,8 @@ TEST_F(CFileSystemManagerDiskTest, DeviceFileSystemsWithoutDevicesLeaveTheManage
         void onVolumeAdded(IFileSystem*, const IURI*) override {}
         void onVolumeRemoved(IFileSystem*, const IURI*) override {}
     };
+    test::CWpdSimulator wpd;
+    test::CSimulatedDeviceServices devices(&wpd, nullptr);
     manager->addFileSystem(make<imaging::win32::CImaging>());
     manager->addFileSystem(make<filesystem::wmd::win32::CWMDFileSystem>());
     P<Listener> listener = make<Listener>();

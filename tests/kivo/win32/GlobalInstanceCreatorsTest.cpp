@@ -36,6 +36,8 @@
 #include "kivo/win32/CSystemInformation.h"
 #include "kivo/win32/CThreadManager.h"
 #include "kivo/win32/CTimeManager.h"
+#include "kivo/win32/devices/CSimulatedDeviceServices.h"
+#include "kivo/win32/devices/CWpdSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +49,16 @@ namespace wmd = kivo::filesystem::wmd::win32;
 
 namespace {
 
-// Every test starts from a registry without instances, as after the host's cleanup.
+// Every test starts from a registry without instances, as after the host's
+// cleanup. Portable Devices is the simulated service, with no device.
 class GlobalInstanceCreatorsTest : public ::testing::Test {
 protected:
+    GlobalInstanceCreatorsTest() : m_devices(&m_wpd, nullptr) {}
     void SetUp() override { CGlobalObjFactory::getFactory().cleanup(); }
     void TearDown() override { CGlobalObjFactory::getFactory().cleanup(); }
+
+    test::CWpdSimulator m_wpd;
+    test::CSimulatedDeviceServices m_devices;
 };
 
 template <class C, class I>

@@ -1,4 +1,10 @@
-// The imaging file system over Windows Portable Devices.
+// The imaging file system over Windows Portable Devices: the devices the WPD
+// device manager lists, plain drives kept apart, and their arrival and
+// removal heard as WM_DEVICECHANGE on a hidden window of the constructing
+// thread, which must pump messages for them to arrive.
+//
+// The device lists are changed on the window's thread and read on callers'
+// threads under a lock of their own; no device call runs under it.
 #pragma once
 
 #include "kivo/CMutexHolder.h"
@@ -6,33 +12,63 @@
 #include "kivo/IFileSystemVolumeListener.h"
 #include "kivo/TFrailArray.h"
 #include "kivo/imaging/IImaging.h"
+#include "kivo/imaging/IImagingEventListener.h"
+#include "kivo/imaging/win32/CWpdImagingDevice.h"
+#include "kivo/win32/CMessageWindow.h"
+#include "kivo/win32/CWindowTimer.h"
+#include "kivo/win32/TComPointer.h"
+#include "kivo/win32/devices/PortableDeviceDeclarations.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 namespace kivo {
 namespace imaging {
 namespace win32 {
 
-class CImaging : public CObject, public virtual IImaging {
+class CImaging : public CObject,
+                 public virtual IImaging,
+                 public virtual kivo::win32::CMessageWindow::IMessageListener,
+                 public virtual kivo::win32::CWindowTimer::ITimerListener {
 public:
+    // Raises CWpdImagingError when the device manager cannot be made, the
+    // devices cannot be listed or no device notification can be had.
     CImaging();
+    ~CImaging() override;
     // The registry's creator: a new imaging file system, added to the global
     // file-system manager.
     static P<CImaging> create();
-    // Whether the Windows Portable Devices device manager can be created;
-    // asked once per process, the answer kept.
+    // Whether the WPD device manager can be created. The first answer is
+    // kept for the process, unless COM was not initialised on the asking
+    // thread.
     static bool isAvailable();
+
+    int getDeviceCount() override;
+    P<IImagingDevice> getDevice(int index) override;
+    void addEventListener(IImagingEventListener* listener, bool owned) override;
+    void removeEventListener(IImagingEventListener* listener) override;
+    void setDeferConnectNotifications(bool defer) override;
+    bool getRegistrationFlag() override;
+    void setRegistrationFlag(bool flag) override;
+    // Not converted yet: every URI comes back unchanged or as null.
+    P<IURI> convertToSystemURI(const IURI* uri, bool keepUnconverted) override;
+    P<IURI> convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) override;
+    bool getHideMassStorageDevices() override;
+    void setHideMassStorageDevices(bool hide) override;
 
     bool supportsURI(const IURI* uri) override;
     bool isVolumeID(const String& id) override;
     P<IFileSystemVolume> getVolumeFromURI(const IURI* uri) override;
     P<IFileSystemVolume> getVolume(const String& id) override;
-    // Empty: no device is reached yet.
+    // Empty: devices are not enumerated as volumes yet.
     P<IConstEnum> getVolumeIDEnum(const String& scheme) override;
-    // Listeners are kept; no device tells them anything yet.
     void addVolumeListener(IFileSystemVolumeListener* listener) override;
     void addOwnedVolumeListener(IFileSystemVolumeListener* listener) override;
     void removeVolumeListener(IFileSystemVolumeListener* listener) override;
     uint64_t getAvailableSpaceInFolder(const IURI* folder) override;
-    // Empty: no device is reached yet.
+    // Empty: devices are not enumerated as roots yet.
     P<IConstEnum> createRootURIEnum() override;
     // Null: device items have no trace from a root.
     P<IConstEnum> createTraceFromRootEnum(const IURI* uri) override;
@@ -50,19 +86,55 @@ public:
     bool deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) override;
     bool createFolder(const IURI* uri, bool failIfExists) override;
 
-    // Without a device there is no name or id to rewrite: every URI is one
-    // that is not converted.
-    P<IURI> convertToSystemURI(const IURI* uri, bool keepUnconverted) override;
-    P<IURI> convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) override;
-    void setRegistrationFlag(bool flag) override;
+    // Device arrival and removal.
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Announces the held arrivals recorded at least 500 microseconds ago.
+    void onTimer(kivo::win32::CWindowTimer* timer) override;
+
+    // A listed device, else one the device manager reports now (which is
+    // then listed, unannounced); null when neither knows the id.
+    P<CWpdImagingDevice> findDevice(const String& id);
+
+protected:
+    // Microseconds since 1900 from the global time manager.
+    virtual int64_t getTimeMicros();
+    // To the debugger.
+    virtual void writeDebugOutput(const String& text);
+    // Null while arrivals are announced at once.
+    P<kivo::win32::CWindowTimer> getArrivalTimer();
 
 private:
-    static P<IURI> unconverted(const IURI* uri, bool keepUnconverted);
+    void listDevice(const P<CWpdImagingDevice>& device, bool massStorage);
+    void deviceArrived(const String& id);
+    void deviceRemoved(const String& id);
+    void fireDeviceConnected(const String& deviceId);
+    void fireDeviceDisconnected(IImagingDevice* device);
+    template <class Listener, class Call>
+    void tellEach(TFrailArray<Listener>& listeners, Call call);
+    void tearDown();
 
-    // Kept for the device events to come; none is told yet.
-    CMutexHolder m_mutex;
+    // Guards the two device lists and the two listener arrays.
+    CMutexHolder m_listsMutex;
+    std::vector<P<CWpdImagingDevice>> m_devices;
+    std::vector<P<CWpdImagingDevice>> m_massStorageDevices;
+    TFrailArray<IImagingEventListener> m_eventListeners;
     TFrailArray<IFileSystemVolumeListener> m_volumeListeners;
-    bool m_registrationFlag;
+
+    P<kivo::win32::CMessageWindow> m_messageWindow;
+    kivo::win32::TComPointer<IPortableDeviceManager> m_deviceManager;
+    HDEVNOTIFY m_notificationHandle;
+    bool m_comInitialized;
+    DWORD m_comThread;
+
+    // Guards the deferral: the flag, the timer and the held arrivals.
+    CMutexHolder m_mutex;
+    bool m_deferConnectNotifications;
+    P<kivo::win32::CWindowTimer> m_arrivalTimer;
+    // Arrival time to device id; arrivals of the same microsecond are all kept.
+    std::multimap<int64_t, String> m_pendingArrivals;
+
+    std::atomic<bool> m_registrationFlag;
+    std::atomic<bool> m_hideMassStorageDevices;
 };
 
 } // namespace win32
