@@ -388,29 +388,36 @@ private:
 
 IWMDMStorage* newStorage(std::shared_ptr<State> state, const std::wstring& device, std::shared_ptr<Node> node);
 
-class CStorageEnum : public IWMDMEnumStorage, public CSimulatedObject {
+// The manager's device and storage enumerations: entries handed out one
+// simulated object each, in order, through Next, Skip and Reset.
+template <class Enumeration, class Item, class Entry>
+class TSimulatedEnum : public Enumeration, public CSimulatedObject {
 public:
-    CStorageEnum(std::shared_ptr<State> state, std::wstring device, std::vector<std::shared_ptr<Node>> nodes)
-        : m_state(std::move(state)), m_device(std::move(device)), m_nodes(std::move(nodes)) {}
+    using MakeItem = std::function<Item*(const Entry&)>;
+
+    TSimulatedEnum(std::shared_ptr<State> state, const wchar_t* nextCall, REFIID interfaceId,
+                   std::vector<Entry> entries, MakeItem makeItem)
+        : m_state(std::move(state)), m_nextCall(nextCall), m_interfaceId(interfaceId),
+          m_entries(std::move(entries)), m_makeItem(std::move(makeItem)) {}
 
     KIVO_SIMULATED_IUNKNOWN
 
-    STDMETHOD(Next)(ULONG count, IWMDMStorage** storages, ULONG* fetched) override {
+    STDMETHOD(Next)(ULONG count, Item** items, ULONG* fetched) override {
         if (fetched)
             *fetched = 0;
-        KIVO_WMDM_CALL(L"IWMDMEnumStorage::Next");
-        if (!storages)
+        KIVO_WMDM_CALL(m_nextCall);
+        if (!items)
             return E_POINTER;
         ULONG taken = 0;
-        while (taken < count && m_position < m_nodes.size())
-            storages[taken++] = newStorage(m_state, m_device, m_nodes[m_position++]);
+        while (taken < count && m_position < m_entries.size())
+            items[taken++] = m_makeItem(m_entries[m_position++]);
         if (fetched)
             *fetched = taken;
         return taken == count ? S_OK : S_FALSE;
     }
     STDMETHOD(Skip)(ULONG count, ULONG* skipped) override {
         size_t before = m_position;
-        m_position = std::min<size_t>(m_nodes.size(), m_position + count);
+        m_position = std::min<size_t>(m_entries.size(), m_position + count);
         if (skipped)
             *skipped = static_cast<ULONG>(m_position - before);
         return m_position - before == count ? S_OK : S_FALSE;
@@ -419,21 +426,30 @@ public:
         m_position = 0;
         return S_OK;
     }
-    STDMETHOD(Clone)(IWMDMEnumStorage**) override { return E_NOTIMPL; }
+    STDMETHOD(Clone)(Enumeration**) override { return E_NOTIMPL; }
 
 protected:
     void* interfaceFor(REFIID interfaceId) override {
-        if (interfaceId == IID_IUnknown || interfaceId == IID_IWMDMEnumStorage)
-            return static_cast<IWMDMEnumStorage*>(this);
+        if (interfaceId == IID_IUnknown || interfaceId == m_interfaceId)
+            return static_cast<Enumeration*>(this);
         return nullptr;
     }
 
 private:
     std::shared_ptr<State> m_state;
-    std::wstring m_device;
-    std::vector<std::shared_ptr<Node>> m_nodes;
+    const wchar_t* m_nextCall;
+    const IID m_interfaceId;
+    std::vector<Entry> m_entries;
+    MakeItem m_makeItem;
     size_t m_position = 0;
 };
+
+IWMDMEnumStorage* newStorageEnum(std::shared_ptr<State> state, const std::wstring& device,
+                                 std::vector<std::shared_ptr<Node>> nodes) {
+    return new TSimulatedEnum<IWMDMEnumStorage, IWMDMStorage, std::shared_ptr<Node>>(
+        state, L"IWMDMEnumStorage::Next", IID_IWMDMEnumStorage, std::move(nodes),
+        [state, device](const std::shared_ptr<Node>& node) { return newStorage(state, device, node); });
+}
 
 // One transfer onto or off the device, run on the caller's thread or on a
 // thread of its own.
@@ -736,7 +752,7 @@ public:
             return alive;
         if (!m_node->isFolder())
             return E_FAIL;
-        *storages = new CStorageEnum(m_state, m_device, m_node->children);
+        *storages = newStorageEnum(m_state, m_device, m_node->children);
         return S_OK;
     }
     STDMETHOD(SendOpaqueCommand)(OPAQUECOMMAND*) override { return E_NOTIMPL; }
@@ -1088,7 +1104,7 @@ public:
         Device* device = connected();
         if (!device)
             return kNotConnected;
-        *storages = new CStorageEnum(m_state, m_canonicalName, device->root->children);
+        *storages = newStorageEnum(m_state, m_canonicalName, device->root->children);
         return S_OK;
     }
     STDMETHOD(GetFormatSupport)(_WAVEFORMATEX**, UINT*, LPWSTR**, UINT*) override { return E_NOTIMPL; }
@@ -1134,52 +1150,6 @@ private:
 
     std::shared_ptr<State> m_state;
     std::wstring m_canonicalName;
-};
-
-class CDeviceEnum : public IWMDMEnumDevice, public CSimulatedObject {
-public:
-    CDeviceEnum(std::shared_ptr<State> state, std::vector<std::wstring> names)
-        : m_state(std::move(state)), m_names(std::move(names)) {}
-
-    KIVO_SIMULATED_IUNKNOWN
-
-    STDMETHOD(Next)(ULONG count, IWMDMDevice** devices, ULONG* fetched) override {
-        if (fetched)
-            *fetched = 0;
-        KIVO_WMDM_CALL(L"IWMDMEnumDevice::Next");
-        if (!devices)
-            return E_POINTER;
-        ULONG taken = 0;
-        while (taken < count && m_position < m_names.size())
-            devices[taken++] = new CDevice(m_state, m_names[m_position++]);
-        if (fetched)
-            *fetched = taken;
-        return taken == count ? S_OK : S_FALSE;
-    }
-    STDMETHOD(Skip)(ULONG count, ULONG* skipped) override {
-        size_t before = m_position;
-        m_position = std::min<size_t>(m_names.size(), m_position + count);
-        if (skipped)
-            *skipped = static_cast<ULONG>(m_position - before);
-        return m_position - before == count ? S_OK : S_FALSE;
-    }
-    STDMETHOD(Reset)() override {
-        m_position = 0;
-        return S_OK;
-    }
-    STDMETHOD(Clone)(IWMDMEnumDevice**) override { return E_NOTIMPL; }
-
-protected:
-    void* interfaceFor(REFIID interfaceId) override {
-        if (interfaceId == IID_IUnknown || interfaceId == IID_IWMDMEnumDevice)
-            return static_cast<IWMDMEnumDevice*>(this);
-        return nullptr;
-    }
-
-private:
-    std::shared_ptr<State> m_state;
-    std::vector<std::wstring> m_names;
-    size_t m_position = 0;
 };
 
 class CManager;
@@ -1348,7 +1318,10 @@ private:
         if (!devices)
             return E_POINTER;
         Lock lock(m_state->mutex);
-        *devices = new CDeviceEnum(m_state, connectedNames());
+        std::shared_ptr<State> state = m_state;
+        *devices = new TSimulatedEnum<IWMDMEnumDevice, IWMDMDevice, std::wstring>(
+            state, L"IWMDMEnumDevice::Next", IID_IWMDMEnumDevice, connectedNames(),
+            [state](const std::wstring& name) { return new CDevice(state, name); });
         return S_OK;
     }
 
