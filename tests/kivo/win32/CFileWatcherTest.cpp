@@ -190,6 +190,15 @@ std::vector<uint8_t> bytesOf(const CItemIDList& list) {
     return std::vector<uint8_t>(bytes, bytes + list.getByteSize());
 }
 
+// The folder a list's bytes name. Two parses of one folder need not give the
+// same bytes: the shell leaves padding in its items undefined.
+std::wstring pathOf(const std::vector<uint8_t>& bytes) {
+    wchar_t path[MAX_PATH] = L"";
+    if (bytes.empty() || !SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(bytes.data()), path))
+        return L"(no path)";
+    return path;
+}
+
 TEST_F(CFileWatcherTest, ShellEventsBecomeKindsAndTheRestCallNobody) {
     watchScratch();
     std::wstring file = scratch.write(L"a.txt", {1});
@@ -388,6 +397,7 @@ TEST_F(CFileWatcherTest, TheRegistrationAsksForEverythingWithTheRecursiveFlagUnc
         watcher->addUri(folderURI(scratch.path()).get(), recursive);
     watcher->addUri(win32::createShellIdURI(expected.get(), true).get(), true);
     ASSERT_EQ(RecordingShell::calls().size(), 3u);
+    ASSERT_NE(pathOf(bytesOf(*expected)), L"(no path)");
     BOOL recursiveFlags[] = {TRUE, FALSE, TRUE};
     for (size_t i = 0; i < 3; ++i) {
         const RecordingShell::Call& call = RecordingShell::calls()[i];
@@ -398,7 +408,7 @@ TEST_F(CFileWatcherTest, TheRegistrationAsksForEverythingWithTheRecursiveFlagUnc
         EXPECT_EQ(call.message, 0x1402u);
         EXPECT_EQ(call.entryCount, 1);
         EXPECT_EQ(call.recursive, recursiveFlags[i]);
-        EXPECT_EQ(call.list, bytesOf(*expected));
+        EXPECT_EQ(pathOf(call.list), pathOf(bytesOf(*expected)));
     }
     watcher->clear();
     EXPECT_EQ(RecordingShell::deregistered(), (std::vector<ULONG>{7, 8, 9}));
