@@ -1,0 +1,44 @@
+#include "kivo/filesystem/wmd/win32/CWMDeviceManager.h"
+
+#include "kivo/filesystem/wmd/CWMDError.h"
+#include "kivo/win32/devices/DeviceServices.h"
+
+namespace kivo {
+namespace filesystem {
+namespace wmd {
+namespace win32 {
+
+using kivo::win32::TComPointer;
+
+namespace {
+
+void check(HRESULT result, const char* message, const char* type) {
+    if (FAILED(result))
+        throw CWMDError(String(message), String(type), result, __LINE__, String("CWMDeviceManager.cpp"));
+}
+
+} // namespace
+
+CWMDeviceManager::CWMDeviceManager() {
+    TComPointer<IUnknown> created;
+    check(kivo::win32::createDeviceServiceObject(CLSID_MediaDevMgr, IID_IUnknown, created.receiveVoid()),
+          "Cannot create WMDM object.", "CWMDeviceManager::CreateDeviceManager");
+    check(created->QueryInterface(IID_IWMDeviceManager2, m_root.receiveVoid()),
+          "Cannot set get the WMDM root interface.", "CWMDeviceManager::QueryDeviceManager2");
+    TComPointer<IWMDeviceManager3> preferences;
+    if (SUCCEEDED(m_root->QueryInterface(IID_IWMDeviceManager3, preferences.receiveVoid())) && preferences)
+        check(preferences->SetDeviceEnumPreference(DO_NOT_VIRTUALIZE_STORAGES_AS_DEVICES),
+              "Cannot set WMDM device enumeration preference.", "CWMDeviceManager::SetDeviceEnumPreference");
+}
+
+IWMDeviceManager2* CWMDeviceManager::getDeviceManager() {
+    IWMDeviceManager2* root = m_root.get();
+    if (root)
+        root->AddRef();
+    return root;
+}
+
+} // namespace win32
+} // namespace wmd
+} // namespace filesystem
+} // namespace kivo
