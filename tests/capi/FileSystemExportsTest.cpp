@@ -184,16 +184,23 @@ TEST_F(FileSystemExports, WithoutPortableDevicesNoImagingFileSystemIsMade) {
     EXPECT_FALSE(served(L"wpd:/DCIM/#device"));
 }
 
-TEST_F(FileSystemExports, TheMediaPlayerFileSystemJoinsTheManagerWhenFirstMadeAndAfterEachCleanup) {
+// Under Wine there is no Media Device Manager either: registering and
+// creating fail with the device manager's error, each time anew, and no
+// file system takes "wmd" URIs.
+TEST_F(FileSystemExports, WithoutMediaDeviceManagerNoMediaPlayerFileSystemIsMade) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_FALSE(served(L"wmd:/Music/#player"));
-        EXPECT_EQ(KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(), 1);
-        EXPECT_TRUE(served(L"wmd:/Music/#player"));
-        Handle player(KIVO_FileSystemCreateWmdWin32());
-        Handle roots(KIVO_FileSystemCreateRootURIEnum(player.get()));
-        EXPECT_EQ(KIVO_ImageObject_IsValid(roots.get()), 1);
-        EXPECT_EQ(KIVO_EnumHasMore(roots.get()), 0);
+        EXPECT_EQ(KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(), 0);
+        LastError failure;
+        EXPECT_EQ(failure.type.str(), L"CWMDeviceManager::CreateDeviceManager");
+        std::wstring message = failure.message.str();
+        EXPECT_EQ(message.rfind(L"Cannot create WMDM object.\nLine: ", 0), 0u) << message;
+        EXPECT_NE(message.find(L"\nHRESULT = An error occurred. (-2147221164)\n"), std::wstring::npos) << message;
+
+        EXPECT_EQ(KIVO_FileSystemCreateWmdWin32(), nullptr);
+        EXPECT_EQ(LastError().message.str(), message);
+        EXPECT_EQ(fileObjectFailureOf(L"wmd:/Music/#player"),
+                  L"This type of URI ('wmd:/Music/#player') is not supported.");
         KIVO_CleanupGlobalInstances();
     }
 }

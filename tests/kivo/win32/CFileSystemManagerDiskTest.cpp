@@ -135,7 +135,8 @@ TEST_F(CFileSystemManagerDiskTest, DeviceFileSystemsWithoutDevicesLeaveTheManage
         void onVolumeRemoved(IFileSystem*, const IURI*) override {}
     };
     test::CWpdSimulator wpd;
-    test::CSimulatedDeviceServices devices(&wpd, nullptr);
+    test::CWmdmSimulator wmdm;
+    test::CSimulatedDeviceServices devices(&wpd, &wmdm);
     manager->addFileSystem(make<imaging::win32::CImaging>());
     manager->addFileSystem(make<filesystem::wmd::win32::CWMDFileSystem>());
     P<Listener> listener = make<Listener>();
@@ -143,7 +144,7 @@ TEST_F(CFileSystemManagerDiskTest, DeviceFileSystemsWithoutDevicesLeaveTheManage
 
     EXPECT_EQ(manager->createRootURIEnum()->getCount(), 1);
     EXPECT_FALSE(manager->getVolumeIDEnum(String("wmd"))->hasMore());
-    EXPECT_TRUE(manager->isVolumeID(String("wmdfs:player")));
+    EXPECT_FALSE(manager->isVolumeID(String("wmdfs:player")));
     EXPECT_TRUE(manager->isVolumeID(String("osfs:C:\\")));
     EXPECT_FALSE(manager->isVirtualURI(CURI::create(String("wpd:///DCIM/"))));
     EXPECT_EQ(manager->createTraceFromRootEnum(CURI::create(String("wmd:///Music/"))).get(), nullptr);

@@ -50,14 +50,16 @@ namespace wmd = kivo::filesystem::wmd::win32;
 namespace {
 
 // Every test starts from a registry without instances, as after the host's
-// cleanup. Portable Devices is the simulated service, with no device.
+// cleanup. Portable Devices and Media Device Manager are the simulated
+// services, with no device.
 class GlobalInstanceCreatorsTest : public ::testing::Test {
 protected:
-    GlobalInstanceCreatorsTest() : m_devices(&m_wpd, nullptr) {}
+    GlobalInstanceCreatorsTest() : m_devices(&m_wpd, &m_wmdm) {}
     void SetUp() override { CGlobalObjFactory::getFactory().cleanup(); }
     void TearDown() override { CGlobalObjFactory::getFactory().cleanup(); }
 
     test::CWpdSimulator m_wpd;
+    test::CWmdmSimulator m_wmdm;
     test::CSimulatedDeviceServices m_devices;
 };
 
