@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -138,6 +139,8 @@ struct CWmdmSimulator::State {
     DWORD blockSize = 65536;
     DWORD progressTicks = 0;
     bool neverEnd = false;
+    // The mode word of each storage-control call, the last one seen.
+    std::map<std::wstring, UINT> modes;
 
     // The message thread and the transfer threads.
     std::mutex threadMutex;
@@ -831,10 +834,12 @@ public:
     STDMETHOD(Insert)(UINT mode, LPWSTR file, IWMDMOperation* operation, IWMDMProgress* progress,
                       IWMDMStorage** newObject) override {
         KIVO_WMDM_CALL(L"IWMDMStorageControl::Insert");
+        recordMode(L"IWMDMStorageControl::Insert", mode);
         return insert(mode, WMDM_FILE_ATTR_FOLDER, file, nullptr, operation, progress, nullptr, newObject);
     }
     STDMETHOD(Delete)(UINT mode, IWMDMProgress*) override {
         KIVO_WMDM_CALL(L"IWMDMStorageControl::Delete");
+        recordMode(L"IWMDMStorageControl::Delete", mode);
         Lock lock(m_state->mutex);
         HRESULT alive = check();
         if (FAILED(alive))
@@ -847,8 +852,9 @@ public:
         parent->removeChild(m_node);
         return S_OK;
     }
-    STDMETHOD(Rename)(UINT, LPWSTR newName, IWMDMProgress*) override {
+    STDMETHOD(Rename)(UINT mode, LPWSTR newName, IWMDMProgress*) override {
         KIVO_WMDM_CALL(L"IWMDMStorageControl::Rename");
+        recordMode(L"IWMDMStorageControl::Rename", mode);
         if (!newName || !*newName)
             return E_INVALIDARG;
         Lock lock(m_state->mutex);
@@ -925,6 +931,11 @@ protected:
     }
 
 private:
+    void recordMode(const wchar_t* call, UINT mode) {
+        Lock lock(m_state->mutex);
+        m_state->modes[call] = mode;
+    }
+
     HRESULT check() const {
         Device* device = m_state->device(m_device.c_str());
         if (!device || !device->connected)
@@ -1365,6 +1376,12 @@ void CWmdmSimulator::setOffersManager3(bool offers) {
 DWORD CWmdmSimulator::enumPreference() const {
     Lock lock(m_state->mutex);
     return m_state->enumPreference;
+}
+
+UINT CWmdmSimulator::lastMode(const wchar_t* call) const {
+    Lock lock(m_state->mutex);
+    auto found = m_state->modes.find(call);
+    return found == m_state->modes.end() ? 0xFFFFFFFF : found->second;
 }
 
 int CWmdmSimulator::advisedSinks() const {
