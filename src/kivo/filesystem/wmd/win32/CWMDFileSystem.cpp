@@ -322,7 +322,10 @@ void CWMDFileSystem::UnregisterWmdmNotifications() {
         m_cookie = kNoCookie;
 }
 
+// A listener may drop the last reference to the file system: it then goes
+// once the message has been handled, not in the middle of it.
 void CWMDFileSystem::deviceArrived(String canonicalName) {
+    P<CWMDFileSystem> keep(this);
     TComPointer<IWMDMDevice2> device(getWmdmDevice(canonicalName));
     if (!device)
         return;
@@ -337,6 +340,7 @@ void CWMDFileSystem::deviceArrived(String canonicalName) {
 }
 
 void CWMDFileSystem::deviceRemoved(String canonicalName) {
+    P<CWMDFileSystem> keep(this);
     {
         CLock lock(m_listsMutex);
         if (!eraseFirst(m_mediaDevices, canonicalName))
