@@ -486,7 +486,7 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWin32(void);
    when first made; NULL where the Portable Devices manager cannot be created. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateImagingWin32(void);
 /* New handle of the global media-player ("wmd") file system, which joins the manager
-   when first made. */
+   when first made; NULL where the Media Device Manager cannot be created. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileSystemCreateWmdWin32(void);
 /* 1 when the Windows Portable Devices manager can be created. The first answer is kept
    for the process, unless the calling thread had not initialised COM. Not guarded: the
@@ -495,7 +495,8 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemIsImagingWin32Available(void);
 /* 1 once the imaging file system is in the manager; a nonzero flag also sets its
    registration flag. 0, creating nothing, where Portable Devices is unavailable. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterImagingWin32ToFileSystemManager(int flag);
-/* 1 once the media-player file system is in the manager; 0 on failure. */
+/* 1 once the media-player file system is in the manager; 0 on failure, such as a
+   missing Media Device Manager (the last error names it). */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(void);
 /* New text: a "wpd" URI with device object ids in place of display names (or the
    reverse); a URI that is not converted comes back unchanged when keepUnconverted is
