@@ -289,6 +289,25 @@ int main(void) {
     printf("seconds since 1970: %lld\n", unixSeconds);
     KIVO_freeWideString(logUri);
 
+    /* Audio input devices, and the format the default one would record in. */
+    int audioInCount = KIVO_MEDIA_System_GetAudioInDeviceCount();
+    if (audioInCount <= 0)
+        printf("no audio input device\n");
+    for (int i = 0; i < audioInCount; ++i) {
+        KIVO_HANDLE audioIn = KIVO_MEDIA_System_GetAudioIn(i);
+        KIVO_HANDLE audioName = KIVO_MEDIA_AudioInDevice_GetName(audioIn);
+        printf("audio input %d: %ls (API %d)\n", i, KIVO_getString(audioName), KIVO_MEDIA_AudioInDevice_GetMediaAPI(audioIn));
+        KIVO_IBase_Release(audioName);
+        KIVO_IBase_Release(audioIn);
+    }
+    KIVO_HANDLE defaultIn = KIVO_MEDIA_System_GetAudioInSystemDefault();
+    KIVO_HANDLE audioFormat = KIVO_MEDIA_AudioInDevice_FindBestFittingAudioFormat(defaultIn, 44100, 2, 2);
+    if (audioFormat)
+        printf("default input records at %d Hz, %d bits, %d channels\n", KIVO_MEDIA_AudioFormat_GetSampleRate(audioFormat),
+               KIVO_MEDIA_AudioFormat_GetBits(audioFormat), KIVO_MEDIA_AudioFormat_GetChannels(audioFormat));
+    KIVO_IBase_Release(audioFormat);
+    KIVO_IBase_Release(defaultIn);
+
     KIVO_IBase_Release(natural);
     KIVO_IBase_Release(plain);
     KIVO_IBase_Release(resolved);

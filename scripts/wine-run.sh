@@ -22,6 +22,17 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
+# ALSA's null device as the default sound card (alsa-lib reads
+# $XDG_CONFIG_HOME/alsa/asoundrc): Wine's ALSA driver then shows devices
+# whose streams open and call back, without any sound hardware.
+asoundrc="$XDG_CONFIG_HOME/alsa/asoundrc"
+asound_null='pcm.!default { type null }'
+if [ "$(cat "$asoundrc" 2>/dev/null)" != "$asound_null" ]; then
+  mkdir -p "${asoundrc%/*}"
+  printf '%s\n' "$asound_null" >"$asoundrc.$$"
+  mv -f "$asoundrc.$$" "$asoundrc"
+fi
+
 marker="$WINEPREFIX/.kivo-ready"
 
 ensure_prefix() {
@@ -35,6 +46,8 @@ ensure_prefix() {
   wineserver -w || true
   # Headless Wine refuses every window but message-only ones without the null driver.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  # Sound through ALSA, whose default is the null device set above.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1
   # A test that crashes on purpose must exit, not wait in winedbg.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1

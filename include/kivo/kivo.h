@@ -650,6 +650,46 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherRemoveListener(KIVO_HANDLE watcher,
    KIVO_FileWatcherAddUri watches again. 0 on failure. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherClear(KIVO_HANDLE watcher);
 
+/* ---- Audio ------------------------------------------------------------------- */
+/* The audio input devices of PortAudio's MME, DirectSound and WASAPI interfaces. Device
+   and format handles are new each time and released with KIVO_IBase_Release; two handles
+   of one device share its object. A NULL or wrong handle gives the failure value with no
+   last error; a void function then does nothing. Recorded buffers and levels reach only
+   listeners registered inside the library. */
+
+/* The number of input devices (0 without a sound device); -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_MEDIA_System_GetAudioInDeviceCount(void);
+/* New device handle of the input device at index; NULL outside 0 to count - 1 and on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_System_GetAudioIn(int index);
+/* New device handle of the system's default input device; NULL when there is none and on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_System_GetAudioInSystemDefault(void);
+/* New string handle of the device's name; NULL on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_AudioInDevice_GetName(KIVO_HANDLE device);
+/* The host interface: 0 MME, 1 DirectSound, 2 WASAPI; -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_MEDIA_AudioInDevice_GetMediaAPI(KIVO_HANDLE device);
+/* New format handle of the supported format closest to the wish (bytesPerSample is 1 to 4,
+   not bits); NULL when the device supports none and on failure. */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_AudioInDevice_FindBestFittingAudioFormat(KIVO_HANDLE device, int sampleRate,
+                                                                                 int bytesPerSample, int channels);
+/* Opens and starts the device's stream in the format; nothing while it is open. */
+KIVO_API void KIVO_CALL KIVO_MEDIA_AudioInDevice_Open(KIVO_HANDLE device, KIVO_HANDLE format);
+/* Stops recording and closes the stream. */
+KIVO_API void KIVO_CALL KIVO_MEDIA_AudioInDevice_Close(KIVO_HANDLE device);
+/* 1 while the device's stream is active, else 0; 0 on failure. */
+KIVO_API KIVO_BOOL KIVO_CALL KIVO_MEDIA_AudioInDevice_IsOpened(KIVO_HANDLE device);
+/* 1 recording, 0 not; -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_MEDIA_AudioInDevice_GetState(KIVO_HANDLE device);
+KIVO_API void KIVO_CALL KIVO_MEDIA_AudioInDevice_StartRecording(KIVO_HANDLE device);
+KIVO_API void KIVO_CALL KIVO_MEDIA_AudioInDevice_StopRecording(KIVO_HANDLE device);
+/* The gain factor applied while recording (1.0 at first); -1.0 on failure. */
+KIVO_API double KIVO_CALL KIVO_MEDIA_AudioInDevice_GetVolume(KIVO_HANDLE device);
+/* Stored unchanged; samples saturate at the limits of their width. */
+KIVO_API void KIVO_CALL KIVO_MEDIA_AudioInDevice_SetVolume(KIVO_HANDLE device, double volume);
+/* The format's sample rate in Hz, bits per sample and channel count; -1 on failure. */
+KIVO_API int KIVO_CALL KIVO_MEDIA_AudioFormat_GetSampleRate(KIVO_HANDLE format);
+KIVO_API int KIVO_CALL KIVO_MEDIA_AudioFormat_GetBits(KIVO_HANDLE format);
+KIVO_API int KIVO_CALL KIVO_MEDIA_AudioFormat_GetChannels(KIVO_HANDLE format);
+
 #ifdef __cplusplus
 }
 #endif

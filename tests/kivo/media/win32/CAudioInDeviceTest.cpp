@@ -1,0 +1,296 @@
+#include "kivo/media/win32/CAudioInDevice.h"
+
+#include "kivo/media/win32/AudioListenerProbe.h"
+#include "kivo/media/win32/FakePortAudio.h"
+#include "kivo/CException.h"
+#include "kivo/Cast.h"
+#include "kivo/TestText.h"
+#include "kivo/media/win32/CSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+using namespace kivo;
+using namespace kivo::media;
+using namespace kivo::media::win32;
+using test::AudioListenerProbe;
+
+namespace {
+
+std::wstring messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const CException& e) {
+        return test::wideText(e.getMessage());
+    }
+    return L"(nothing raised)";
+}
+
+class CAudioInDeviceTest : public testing::Test {
+protected:
+    CAudioInDeviceTest() {
+        fake.addDevice("Mic", fake.addHostApi(paMME, 0, paNoDevice), 4, 0);
+        device = make<CAudioInDevice>(&fake.devices[0], 0);
+    }
+
+    // One callback over the samples, as PortAudio's thread makes it.
+    int deliver(std::vector<int16_t>& samples, int32_t channels) {
+        return CAudioInDevice::paStreamCallback(samples.data(), nullptr, samples.size() / channels, nullptr, 0,
+                                                fake.userData);
+    }
+
+    test::FakePortAudio fake;
+    P<CAudioInDevice> device;
+};
+
+} // namespace
+
+TEST_F(CAudioInDeviceTest, OpensAndStartsAStreamInTheFormatAndCloseEndsIt) {
+    P<CAudioFormat> format = make<CAudioFormat>(44100, 16, 2);
+    device->open(format);
+    EXPECT_TRUE(device->isOpened());
+    EXPECT_EQ(format.get(), device->getAudioFormat().get());
+    EXPECT_TRUE(fake.openedForInput);
+    EXPECT_EQ(0, fake.parameters.device);
+    EXPECT_EQ(2, fake.parameters.channelCount);
+    EXPECT_EQ(paInt16, fake.parameters.sampleFormat);
+    EXPECT_EQ(0.01, fake.parameters.suggestedLatency);
+    EXPECT_EQ(44100.0, fake.rate);
+    EXPECT_EQ(512u, fake.framesPerBuffer);
+    EXPECT_EQ(paClipOff, fake.flags);
+    EXPECT_EQ(device.get(), static_cast<CAudioInDevice*>(fake.userData));
+    EXPECT_EQ(1, fake.startCalls);
+
+    // Open while open changes nothing, not even the kept format.
+    device->open(make<CAudioFormat>(8000, 8, 1));
+    EXPECT_EQ(1, fake.openCalls);
+    EXPECT_EQ(format.get(), device->getAudioFormat().get());
+
+    device->startRecording();
+    device->close();
+    EXPECT_EQ(1, fake.stopCalls);
+    EXPECT_EQ(1, fake.closeCalls);
+    EXPECT_FALSE(device->isOpened());
+    EXPECT_EQ(0, device->getState());
+    EXPECT_FALSE(device->getAudioFormat());
+
+    // Later opens ask for a millisecond of frames.
+    device->open(format);
+    EXPECT_EQ(44u, fake.framesPerBuffer);
+}
+
+TEST_F(CAudioInDeviceTest, OpenFailuresKeepTheFormat) {
+    P<CAudioFormat> twelve = make<CAudioFormat>(44100, 12, 1);
+    EXPECT_EQ(L"12 Bits are not supported", messageOf([&] { device->open(twelve); }));
+    EXPECT_EQ(0, fake.openCalls);
+    EXPECT_FALSE(device->isOpened());
+    EXPECT_EQ(twelve.get(), device->getAudioFormat().get());
+
+    fake.openResult = paInvalidDevice;
+    EXPECT_EQ(L"Invalid device (-9996)", messageOf([&] { device->open(make<CAudioFormat>(44100, 16, 1)); }));
+    EXPECT_FALSE(device->isOpened());
+    EXPECT_EQ(44100, device->getAudioFormat()->getSampleRate());
+
+    // A stream that failed to start stays open but inactive; close closes it.
+    fake.openResult = paNoError;
+    fake.startResult = paDeviceUnavailable;
+    EXPECT_EQ(L"Device unavailable (-9985)", messageOf([&] { device->open(make<CAudioFormat>(44100, 16, 1)); }));
+    EXPECT_FALSE(device->isOpened());
+    device->close();
+    EXPECT_EQ(1, fake.closeCalls);
+}
+
+TEST_F(CAudioInDeviceTest, AFailingCloseKeepsStreamAndFormat) {
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    fake.closeResult = paInternalError;
+    EXPECT_EQ(L"Internal PortAudio error (-9986)", messageOf([&] { device->close(); }));
+    EXPECT_TRUE(device->getAudioFormat());
+    fake.closeResult = paNoError;
+    device->close();
+    EXPECT_FALSE(device->getAudioFormat());
+}
+
+TEST_F(CAudioInDeviceTest, ARefusingListenerStopsRecordingSkipsTheRestAndAbortsTheStream) {
+    std::vector<std::string> journal;
+    P<AudioListenerProbe> a = make<AudioListenerProbe>(&journal, "A");
+    P<AudioListenerProbe> b = make<AudioListenerProbe>(&journal, "B");
+    P<AudioListenerProbe> c = make<AudioListenerProbe>(&journal, "C");
+    b->answer = false;
+    device->addListener(a);
+    device->addListener(b);
+    device->addOwnedListener(c);
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    device->startRecording();
+    std::vector<int16_t> samples = {100, -100};
+    EXPECT_EQ(paAbort, deliver(samples, 1));
+    EXPECT_EQ((std::vector<std::string>{"A data", "B data"}), journal);
+    EXPECT_EQ(0, device->getState());
+
+    // Not recording: only levels, for every listener.
+    journal.clear();
+    EXPECT_EQ(paContinue, deliver(samples, 1));
+    EXPECT_EQ((std::vector<std::string>{"A levels", "B levels", "C levels"}), journal);
+
+    EXPECT_TRUE(device->removeListener(b));
+    EXPECT_FALSE(device->removeListener(b));
+    EXPECT_TRUE(device->removeListener(c));
+}
+
+TEST_F(CAudioInDeviceTest, ReopensAfterARefusalEndedTheStream) {
+    P<AudioListenerProbe> refusing = make<AudioListenerProbe>();
+    refusing->answer = false;
+    device->addOwnedListener(refusing);
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    device->startRecording();
+    std::vector<int16_t> samples = {1};
+    deliver(samples, 1);
+    fake.active = 0; // PortAudio ends the stream after paAbort
+    EXPECT_FALSE(device->isOpened());
+    device->open(make<CAudioFormat>(48000, 16, 1));
+    EXPECT_EQ(1, fake.closeCalls);
+    EXPECT_EQ(2, fake.openCalls);
+    EXPECT_TRUE(device->isOpened());
+}
+
+TEST_F(CAudioInDeviceTest, RecordingAmplifiesTheBufferForListenersAndLevels) {
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    device->addListener(listener);
+    device->open(make<CAudioFormat>(44100, 16, 2));
+    device->setVolume(0.5);
+    EXPECT_EQ(0.5, device->getVolume());
+
+    std::vector<int16_t> samples = {3, -3, 32766, 0};
+    deliver(samples, 2);
+    EXPECT_EQ(0, listener->dataCalls);
+    EXPECT_DOUBLE_EQ(32766 / 32767.0, listener->first);
+    EXPECT_EQ((std::vector<int16_t>{3, -3, 32766, 0}), samples);
+
+    device->startRecording();
+    deliver(samples, 2);
+    EXPECT_EQ(1, listener->dataCalls);
+    EXPECT_EQ((std::vector<int16_t>{1, -1, 16383, 0}), listener->lastSamples16());
+    EXPECT_DOUBLE_EQ(16383 / 32767.0, listener->first);
+    EXPECT_DOUBLE_EQ(1 / 32767.0, listener->second);
+    device->removeListener(listener);
+}
+
+TEST_F(CAudioInDeviceTest, FormatsWithoutLevelsStillReachListeners) {
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    device->addListener(listener);
+    device->open(make<CAudioFormat>(44100, 16, 4));
+    device->startRecording();
+    std::vector<int16_t> samples = {1000, 2000, 3000, 4000};
+    deliver(samples, 4);
+    EXPECT_EQ(1, listener->dataCalls);
+    EXPECT_EQ(8u, listener->lastData.size());
+    EXPECT_EQ(1, listener->levelCalls);
+    EXPECT_FALSE(listener->hadLevels);
+    device->removeListener(listener);
+}
+
+TEST_F(CAudioInDeviceTest, ElapsedTimeCountsFromTheFirstStartOfRecording) {
+    fake.streamTime = 7.0;
+    device->startRecording(); // no stream yet: the start counts as 0
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    EXPECT_EQ(7.0, device->getElapsedTime());
+    device->stopRecording();
+    EXPECT_EQ(0.0, device->getElapsedTime());
+    device->startRecording();
+    fake.streamTime = 9.5;
+    device->startRecording();
+    EXPECT_EQ(2.5, device->getElapsedTime());
+}
+
+// Against Wine's ALSA null device: a stream that really calls back.
+class CAudioInDeviceRealTest : public testing::Test {
+protected:
+    void SetUp() override {
+        system = make<CSystem>();
+        P<IArray> inputs = system->getAudioInDevices();
+        if (inputs->getCount() == 0)
+            GTEST_SKIP() << "Wine shows no input device here";
+        index = cast<IAudioDevice>(inputs->get(0))->getDeviceIndex();
+    }
+
+    P<CAudioInDevice> newDevice() { return make<CAudioInDevice>(realPortAudio().getDeviceInfo(index), index); }
+
+    static bool waitFor(const std::function<bool()>& condition) {
+        for (int i = 0; i < 1000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    }
+
+    P<CSystem> system;
+    int32_t index = 0;
+};
+
+TEST_F(CAudioInDeviceRealTest, ClosingWhileAListenerRefusesDoesNotDeadlock) {
+    P<CAudioInDevice> device = newDevice();
+    std::promise<void> inCallback;
+    std::promise<void> closingPromise;
+    std::shared_future<void> closing = closingPromise.get_future().share();
+    bool first = true;
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    listener->onData = [&] {
+        if (!first)
+            return true;
+        first = false;
+        inCallback.set_value();
+        closing.wait();
+        // Give close the time to reach the stream stop before refusing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return false;
+    };
+    device->addOwnedListener(listener);
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    device->startRecording();
+    ASSERT_EQ(std::future_status::ready, inCallback.get_future().wait_for(std::chrono::seconds(20)));
+    std::future<void> closed = std::async(std::launch::async, [&] { device->close(); });
+    closingPromise.set_value();
+    const std::future_status status = closed.wait_for(std::chrono::seconds(30));
+    if (status != std::future_status::ready) {
+        ADD_FAILURE() << "close and the refusing callback wait for each other";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    closed.get();
+    EXPECT_FALSE(device->isOpened());
+    EXPECT_EQ(0, device->getState());
+}
+
+TEST_F(CAudioInDeviceRealTest, DestroyingAnOpenDeviceEndsItsCallbacks) {
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    {
+        P<CAudioInDevice> device = newDevice();
+        device->addOwnedListener(listener);
+        device->open(make<CAudioFormat>(44100, 16, 1));
+        device->startRecording();
+        ASSERT_TRUE(waitFor([&] { return listener->dataCalls > 2; }));
+    }
+    const int calls = listener->levelCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(calls, listener->levelCalls);
+}
+
+TEST_F(CAudioInDeviceRealTest, RecordsAmplifiedBuffersFromARealStream) {
+    P<CAudioInDevice> device = newDevice();
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    device->addOwnedListener(listener);
+    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 1);
+    ASSERT_TRUE(format);
+    device->setVolume(3.0);
+    device->open(format);
+    EXPECT_TRUE(device->isOpened());
+    ASSERT_TRUE(waitFor([&] { return listener->levelCalls > 2; }));
+    EXPECT_EQ(0, listener->dataCalls);
+    device->startRecording();
+    ASSERT_TRUE(waitFor([&] { return listener->dataCalls > 2; }));
+    EXPECT_GE(device->getElapsedTime(), 0.0);
+    device->close();
+    EXPECT_FALSE(device->isOpened());
+}
