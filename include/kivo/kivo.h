@@ -500,7 +500,7 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterImagingWin32ToFileSystemMana
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileSystemRegisterWmdWin32ToFileSystemManager(void);
 /* New text: a "wpd" URI with device object ids in place of display names (or the
    reverse); a URI that is not converted comes back unchanged when keepUnconverted is
-   nonzero, else NULL without a last error. */
+   nonzero, else NULL without a last error. An empty URI has no human-readable form. */
 KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemImagingWin32convertToHumanReadableURI(const wchar_t* uri,
                                                                                  int keepUnconverted);
 KIVO_API wchar_t* KIVO_CALL KIVO_FileSystemImagingWin32convertToSystemURI(const wchar_t* uri,

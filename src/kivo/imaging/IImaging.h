@@ -8,6 +8,7 @@
 
 namespace kivo {
 
+class IFileObject;
 class IURI;
 
 namespace imaging {
@@ -21,6 +22,9 @@ public:
     virtual int getDeviceCount() = 0;
     // The devices first, then the plain drives, hidden or not; null outside.
     virtual P<IImagingDevice> getDevice(int index) = 0;
+    // The item of a "wpd" URI in either form, or null for every failure:
+    // the existence test of the operations that change a device.
+    virtual P<IFileObject> tryCreateFileObject(const IURI* uri) = 0;
     // Owned: the file system keeps a reference until the listener is removed.
     virtual void addEventListener(IImagingEventListener* listener, bool owned) = 0;
     virtual void removeEventListener(IImagingEventListener* listener) = 0;
@@ -33,9 +37,10 @@ public:
     virtual void setRegistrationFlag(bool flag) = 0;
     // A "wpd" URI whose path of display names becomes one of device object
     // ids. A URI it does not convert comes back as an unchanged copy when
-    // keepUnconverted is set, else as null.
+    // keepUnconverted is set, else as null. Never raises.
     virtual P<IURI> convertToSystemURI(const IURI* uri, bool keepUnconverted) = 0;
-    // The reverse: object ids to display names; null as above.
+    // The reverse: object ids to display names; null as above, and for an
+    // empty URI always. Never raises.
     virtual P<IURI> convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) = 0;
     // Whether plain drives are left out of counts, listings and arrivals.
     virtual bool getHideMassStorageDevices() = 0;

@@ -25,11 +25,11 @@ std::wstring rootOf(const wchar_t* deviceId) {
     return takeHandleText(KIVO_IURI_toString(uri.get()));
 }
 
-// Whether the manager hands the URI to a file system, which then declines
-// the operation it does not serve yet.
+// Whether the manager hands the URI to a file system; without one it
+// refuses the scheme.
 bool served(const wchar_t* uri) {
     KIVO_IBase_Release(KIVO_FileSystemManagerGetFileObject(uri));
-    return LastError().message.str().rfind(L"Method not implemented (", 0) == 0;
+    return hasNoLastError();
 }
 
 std::vector<std::wstring> g_volumes;

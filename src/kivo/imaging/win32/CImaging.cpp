@@ -15,8 +15,17 @@
 #include "kivo/NextString.h"
 #include "kivo/IURI.h"
 #include "kivo/imaging/CWpdImagingError.h"
+#include "kivo/IConstArray.h"
+#include "kivo/IIconFactory.h"
+#include "kivo/StdWString.h"
+#include "kivo/imaging/win32/CWpdFileObject.h"
+#include "kivo/imaging/win32/CWpdFileObjectCursor.h"
+#include "kivo/imaging/win32/CWpdFileSystemVolume.h"
+#include "kivo/imaging/win32/CWpdRootFileObject.h"
+#include "kivo/imaging/win32/DeviceURIConversions.h"
 #include "kivo/imaging/win32/IsMassStorageDevice.h"
 #include "kivo/imaging/win32/ThrowIfFailed.h"
+#include "kivo/imaging/win32/WpdChildObjects.h"
 #include "kivo/imaging/win32/WpdDeviceAccess.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/devices/DeviceServices.h"
@@ -25,6 +34,7 @@
 #include <objbase.h>
 
 #include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <exception>
 
@@ -34,6 +44,7 @@ namespace win32 {
 
 using kivo::win32::CMessageWindow;
 using kivo::win32::CWindowTimer;
+using kivo::win32::TComPointer;
 
 namespace {
 
@@ -448,50 +459,108 @@ void CImaging::onTimer(CWindowTimer* timer) {
     }
 }
 
-// ---- the file-system operations not yet served
+// ---- the file-system operations
+
+namespace {
+
+const char kCreateDevice[] = "Error createding device";
+const uint64_t kUnknownSpace = ~static_cast<uint64_t>(0);
+
+bool isDeviceURI(const IURI* uri) {
+    return uri && uri->hasScheme(String("wpd")) && !uri->isRelative();
+}
+
+bool isDeviceObject(const String& objectId) {
+    return objectId->isEmpty() || objectId->equals(L"/");
+}
+
+// The id of the URI's object; the device root's for the root.
+std::wstring objectIdOrDevice(const IURI* uri) {
+    std::wstring id = wideOf(getObjectIdFromURI(uri));
+    return id.empty() ? std::wstring(WPD_DEVICE_OBJECT_ID) : id;
+}
+
+String withoutOuterSlashes(const String& text) {
+    std::wstring wide = wideOf(text);
+    size_t begin = wide.find_first_not_of(L'/');
+    if (begin == std::wstring::npos)
+        return String::fromWChar(L"");
+    return stringOf(wide.substr(begin, wide.find_last_not_of(L'/') + 1 - begin));
+}
+
+} // namespace
 
 P<IURI> CImaging::convertToSystemURI(const IURI* uri, bool keepUnconverted) {
-    return keepUnconverted && uri ? uri->clone() : nullptr;
+    return imaging::win32::convertToSystemURI(uri, keepUnconverted);
 }
 
 P<IURI> CImaging::convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) {
-    return keepUnconverted && uri ? uri->clone() : nullptr;
+    return imaging::win32::convertToHumanReadableURI(uri, keepUnconverted);
 }
 
 bool CImaging::supportsURI(const IURI* uri) {
     return uri && uri->hasScheme(String("wpd"));
 }
 
-bool CImaging::isVolumeID(const String&) {
-    return false;
+// The lookups below ask the device manager for ids no list holds; a manager
+// that cannot answer makes them answer "no such device" instead of failing
+// the file-system manager's search through every file system.
+bool CImaging::isVolumeID(const String& id) {
+    try {
+        return findDevice(id) != nullptr;
+    } catch (const CWpdImagingError&) {
+        return false;
+    }
 }
 
-P<IFileSystemVolume> CImaging::getVolumeFromURI(const IURI*) {
-    throw CMethodNotImplementedError(String("CImaging::getVolumeFromURI"), this);
+P<IFileSystemVolume> CImaging::getVolumeFromURI(const IURI* uri) {
+    if (!isDeviceURI(uri) || uri->getFragment()->isEmpty())
+        return nullptr;
+    try {
+        P<CWpdImagingDevice> device = findDevice(uri->getFragment());
+        return device ? make<CWpdFileSystemVolume>(m_deviceManager.get(), device) : nullptr;
+    } catch (const CWpdImagingError&) {
+        return nullptr;
+    }
 }
 
-P<IFileSystemVolume> CImaging::getVolume(const String&) {
-    throw CMethodNotImplementedError(String("CImaging::getVolume"), this);
+P<IFileSystemVolume> CImaging::getVolume(const String& id) {
+    try {
+        P<CWpdImagingDevice> device = findDevice(id);
+        if (!device || !device->isAvailable())
+            return nullptr;
+        return make<CWpdFileSystemVolume>(m_deviceManager.get(), device);
+    } catch (const CWpdImagingError&) {
+        return nullptr;
+    }
+}
+
+std::vector<P<CWpdImagingDevice>> CImaging::listedDevices() {
+    CLock lock(m_listsMutex);
+    std::vector<P<CWpdImagingDevice>> listed(m_devices);
+    if (!m_hideMassStorageDevices)
+        listed.insert(listed.end(), m_massStorageDevices.begin(), m_massStorageDevices.end());
+    return listed;
 }
 
 P<IConstEnum> CImaging::getVolumeIDEnum(const String&) {
-    return enumerateArray(createConstArray());
-}
-
-uint64_t CImaging::getAvailableSpaceInFolder(const IURI*) {
-    throw CMethodNotImplementedError(String("CImaging::getAvailableSpaceInFolder"), this);
+    P<IConstArray> ids = createConstArray();
+    for (const P<CWpdImagingDevice>& device : listedDevices())
+        if (device->isAvailable())
+            ids->add(stringOf(wideOf(device->getId())).get());
+    return enumerateArray(ids);
 }
 
 P<IConstEnum> CImaging::createRootURIEnum() {
-    return enumerateArray(createConstArray());
+    P<IConstArray> roots = createConstArray();
+    for (const P<CWpdImagingDevice>& device : listedDevices())
+        if (device->isAvailable())
+            roots->add(device->getURI()->clone().get());
+    return enumerateArray(roots);
 }
 
 P<IConstEnum> CImaging::createTraceFromRootEnum(const IURI*) {
     return nullptr;
-}
-
-P<IFileObjectCursor> CImaging::createVirtualFolderContentsCursor(const IURI* folder) {
-    return createFolderContentsCursor(folder, String(nullptr));
 }
 
 bool CImaging::isVirtualURI(const IURI*) {
@@ -499,39 +568,219 @@ bool CImaging::isVirtualURI(const IURI*) {
 }
 
 P<IURI> CImaging::getIconURI() {
-    throw CMethodNotImplementedError(String("CImaging::getIconURI"), this);
+    return getGlobalInstance<IIconFactory>()->getStockIconURI(6);
 }
 
 P<IStreamFactory> CImaging::createStreamFactory(const IURI*) {
     throw CMethodNotImplementedError(String("CImaging::createStreamFactory"), this);
 }
 
-P<IFileObjectCursor> CImaging::createFolderContentsCursor(const IURI*, const String&) {
-    throw CMethodNotImplementedError(String("CImaging::createFolderContentsCursor"), this);
-}
-
-P<IFileObject> CImaging::createFileObject(const IURI*) {
-    throw CMethodNotImplementedError(String("CImaging::createFileObject"), this);
-}
-
 P<IFileInformation> CImaging::getFileInformation(const IURI*) {
     throw CMethodNotImplementedError(String("CImaging::getFileInformation"), this);
 }
 
-bool CImaging::deleteFile(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CImaging::deleteFile"), this);
+// The folder first, then each parent up to the device root, until one
+// reports its free space (in practice the storage that holds the folder).
+uint64_t CImaging::getAvailableSpaceInFolder(const IURI* folder) {
+    if (!isDeviceURI(folder) || !folder->isFolder())
+        return kUnknownSpace;
+    P<IURI> uri = convertToSystemURI(folder, true);
+    if (!uri || uri->getFragment()->isEmpty())
+        return kUnknownSpace;
+    try {
+        TComPointer<IPortableDeviceContent> content(
+            openDeviceContent(uri->getFragment(), String("Error creating device")));
+        TComPointer<IPortableDeviceProperties> properties;
+        KIVO_WPD_CHECK(content->Properties(properties.receive()), "could not get properties from device content");
+        TComPointer<IPortableDeviceKeyCollection> keys;
+        KIVO_WPD_CHECK(kivo::win32::createDeviceServiceObject(CLSID_PortableDeviceKeyCollection,
+                                                              IID_IPortableDeviceKeyCollection, keys.receiveVoid()),
+                       "could not create key collection object");
+        keys->Add(WPD_STORAGE_FREE_SPACE_IN_BYTES);
+        std::wstring objectId = objectIdOrDevice(uri);
+        int64_t space = -1;
+        while (space < 0) {
+            TComPointer<IPortableDeviceValues> values;
+            properties->GetValues(objectId.c_str(), keys.get(), values.receive());
+            ULONGLONG reported = 0;
+            if (values && SUCCEEDED(values->GetUnsignedLargeIntegerValue(WPD_STORAGE_FREE_SPACE_IN_BYTES, &reported)))
+                space = static_cast<int64_t>(reported);
+            if (objectId == WPD_DEVICE_OBJECT_ID)
+                break;
+            uri = uri->getParentFolderURI();
+            if (!uri)
+                break;
+            objectId = objectIdOrDevice(uri);
+        }
+        return static_cast<uint64_t>(space);
+    } catch (...) {
+        return kUnknownSpace;
+    }
 }
 
-bool CImaging::deleteFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CImaging::deleteFolder"), this);
+P<IFileObjectCursor> CImaging::createFolderContentsCursor(const IURI* folder, const String&) {
+    if (!isDeviceURI(folder))
+        return nullptr;
+    P<IURI> uri = convertToSystemURI(folder, true);
+    if (!uri)
+        return nullptr;
+    String deviceId = uri->getFragment();
+    if (deviceId->isEmpty())
+        return nullptr;
+    TComPointer<IPortableDeviceContent> content(openDeviceContent(deviceId, String(kCreateDevice)));
+    String path = uri->getPath();
+    bool root = path->isEmpty() || path->equals(L"/");
+    P<CWpdFileObjectCursor> cursor = make<CWpdFileObjectCursor>(content.get(), path);
+    forEachChildObject(content.get(), root ? std::wstring(WPD_DEVICE_OBJECT_ID) : wideOf(getObjectIdFromURI(uri)),
+                       String(root ? "could not create device root content enum" : "could not create device content enum"),
+                       [&](const std::wstring& childId) {
+                           cursor->add(make<CWpdFileObject>(content.get(), deviceId, stringOf(childId), path));
+                           return true;
+                       });
+    return cursor;
 }
 
-bool CImaging::deleteNonEmptyFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CImaging::deleteNonEmptyFolder"), this);
+P<IFileObjectCursor> CImaging::createVirtualFolderContentsCursor(const IURI* folder) {
+    return createFolderContentsCursor(folder, String(nullptr));
 }
 
-bool CImaging::createFolder(const IURI*, bool) {
-    throw CMethodNotImplementedError(String("CImaging::createFolder"), this);
+P<IFileObject> CImaging::createFileObject(const IURI* uri) {
+    if (!isDeviceURI(uri))
+        return nullptr;
+    P<IURI> system = convertToSystemURI(uri, true);
+    if (!system)
+        return nullptr;
+    String deviceId = system->getFragment();
+    if (deviceId->isEmpty())
+        return nullptr;
+    String objectId = getObjectIdFromURI(system);
+    try {
+        TComPointer<IPortableDeviceContent> content(openDeviceContent(deviceId, String(kCreateDevice)));
+        if (isDeviceObject(objectId)) {
+            P<CWpdImagingDevice> device = findDevice(deviceId);
+            return device ? make<CWpdRootFileObject>(device) : nullptr;
+        }
+        P<IURI> parent = system->getParentFolderURI();
+        String parentPath = parent ? parent->getPath() : String::fromWChar(L"");
+        return make<CWpdFileObject>(content.get(), deviceId, objectId, parentPath);
+    } catch (const CWpdImagingError&) {
+        return nullptr;
+    }
+}
+
+P<IFileObject> CImaging::tryCreateFileObject(const IURI* uri) {
+    if (!uri || uri->isEmpty() || !isDeviceURI(uri))
+        return nullptr;
+    try {
+        return createFileObject(uri);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool CImaging::deleteFile(const IURI* uri, bool) {
+    return deleteObject(uri, true, false);
+}
+
+bool CImaging::deleteFolder(const IURI* uri, bool) {
+    return deleteObject(uri, false, false);
+}
+
+bool CImaging::deleteNonEmptyFolder(const IURI* uri, bool) {
+    return deleteObject(uri, false, true);
+}
+
+bool CImaging::deleteObject(const IURI* uri, bool isFile, bool recursive) {
+    if (!uri || uri->isEmpty() || !isDeviceURI(uri))
+        return false;
+    P<IURI> system = convertToSystemURI(uri, true);
+    if (!system)
+        return false;
+    P<IFileObject> object = tryCreateFileObject(system);
+    // Nothing to delete counts as done, but only when the device says so: a
+    // device that cannot be opened has deleted nothing.
+    if (!object)
+        return isObjectKnownAbsent(system);
+    if (object->isFolder() == isFile)
+        return false;
+    String deviceId = system->getFragment();
+    std::wstring objectId = wideOf(getObjectIdFromURI(system));
+    if (deviceId->isEmpty() || objectId.empty())
+        return false;
+    try {
+        TComPointer<IPortableDeviceContent> content(openDeviceContent(deviceId, String(kCreateDevice)));
+        TComPointer<IPortableDevicePropVariantCollection> objects;
+        KIVO_WPD_CHECK(kivo::win32::createDeviceServiceObject(CLSID_PortableDevicePropVariantCollection,
+                                                              IID_IPortableDevicePropVariantCollection,
+                                                              objects.receiveVoid()),
+                       "could not create file collection object");
+        size_t bytes = (objectId.size() + 1) * sizeof(wchar_t);
+        auto buffer = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        if (!buffer)
+            KIVO_WPD_CHECK(E_OUTOFMEMORY, "could not create file collection object content");
+        std::memcpy(buffer, objectId.c_str(), bytes);
+        PROPVARIANT selected;
+        PropVariantInit(&selected);
+        selected.vt = VT_LPWSTR;
+        selected.pwszVal = buffer;
+        // The collection keeps a copy of its own.
+        HRESULT added = objects->Add(&selected);
+        PropVariantClear(&selected);
+        KIVO_WPD_CHECK(added, "could not select file to be deleted");
+        DWORD options = !isFile && recursive ? PORTABLE_DEVICE_DELETE_WITH_RECURSION : PORTABLE_DEVICE_DELETE_NO_RECURSION;
+        // S_FALSE, some objects left, is a failure too.
+        KIVO_WPD_CHECK(content->Delete(options, objects.get(), nullptr), "could not delete the file");
+        return true;
+    } catch (const CWpdImagingError&) {
+        return false;
+    }
+}
+
+bool CImaging::createFolder(const IURI* uri, bool failIfExists) {
+    if (!uri || uri->isEmpty() || !isDeviceURI(uri))
+        return false;
+    String name = withoutOuterSlashes(uri->getItemname());
+    String deviceId = uri->getFragment();
+    if (name->isEmpty() || deviceId->isEmpty())
+        return false;
+    P<IURI> parentFolder = uri->getParentFolderURI();
+    if (!parentFolder)
+        return false;
+    P<IURI> parent = convertToSystemURI(parentFolder, true);
+    P<IFileObject> parentObject = parent ? tryCreateFileObject(parent) : nullptr;
+    if (!parentObject || parentObject->isFile())
+        return false;
+    String parentId = withoutOuterSlashes(parent->getItemname());
+    if (parentId->isEmpty())
+        parentId = String(WPD_DEVICE_OBJECT_ID);
+    if (tryCreateFileObject(uri)) {
+        if (failIfExists)
+            throw CWpdImagingError(String("The folder does already exist."), String("CImaging::createFolder"), 0, 0,
+                                   String("unknown file"));
+        return false;
+    }
+    try {
+        TComPointer<IPortableDeviceContent> content(openDeviceContent(deviceId, String(kCreateDevice)));
+        TComPointer<IPortableDeviceValues> values;
+        KIVO_WPD_CHECK(kivo::win32::createDeviceServiceObject(CLSID_PortableDeviceValues, IID_IPortableDeviceValues,
+                                                              values.receiveVoid()),
+                       "could not create folder property container");
+        KIVO_WPD_CHECK(values->SetStringValue(WPD_OBJECT_PARENT_ID, wideOf(parentId).c_str()),
+                       "could not set parent folder");
+        std::wstring folderName = wideOf(name);
+        KIVO_WPD_CHECK(values->SetStringValue(WPD_OBJECT_NAME, folderName.c_str()), "could not set folder name");
+        KIVO_WPD_CHECK(values->SetStringValue(WPD_OBJECT_ORIGINAL_FILE_NAME, folderName.c_str()),
+                       "could not set folder original name");
+        KIVO_WPD_CHECK(values->SetGuidValue(WPD_OBJECT_CONTENT_TYPE, WPD_CONTENT_TYPE_FOLDER),
+                       "could not set folder content type");
+        LPWSTR newObjectId = nullptr;
+        HRESULT created = content->CreateObjectWithPropertiesOnly(values.get(), &newObjectId);
+        CoTaskMemFree(newObjectId);
+        KIVO_WPD_CHECK(created, "could not create folder");
+        return true;
+    } catch (const CWpdImagingError&) {
+        return false;
+    }
 }
 
 } // namespace win32

@@ -47,43 +47,56 @@ public:
 
     int getDeviceCount() override;
     P<IImagingDevice> getDevice(int index) override;
+    P<IFileObject> tryCreateFileObject(const IURI* uri) override;
     void addEventListener(IImagingEventListener* listener, bool owned) override;
     void removeEventListener(IImagingEventListener* listener) override;
     void setDeferConnectNotifications(bool defer) override;
     bool getRegistrationFlag() override;
     void setRegistrationFlag(bool flag) override;
-    // Not converted yet: every URI comes back unchanged or as null.
     P<IURI> convertToSystemURI(const IURI* uri, bool keepUnconverted) override;
     P<IURI> convertToHumanReadableURI(const IURI* uri, bool keepUnconverted) override;
     bool getHideMassStorageDevices() override;
     void setHideMassStorageDevices(bool hide) override;
 
     bool supportsURI(const IURI* uri) override;
+    // Volumes are devices and their ids the device ids; an id or URI of no
+    // device gives false or null.
     bool isVolumeID(const String& id) override;
     P<IFileSystemVolume> getVolumeFromURI(const IURI* uri) override;
     P<IFileSystemVolume> getVolume(const String& id) override;
-    // Empty: devices are not enumerated as volumes yet.
+    // Every device's id, whatever the scheme asked for.
     P<IConstEnum> getVolumeIDEnum(const String& scheme) override;
     void addVolumeListener(IFileSystemVolumeListener* listener) override;
     void addOwnedVolumeListener(IFileSystemVolumeListener* listener) override;
     void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+    // The free bytes the folder or its nearest parent reports; all bits set
+    // for a file URI and for every failure.
     uint64_t getAvailableSpaceInFolder(const IURI* folder) override;
-    // Empty: devices are not enumerated as roots yet.
+    // The device root URIs.
     P<IConstEnum> createRootURIEnum() override;
     // Null: device items have no trace from a root.
     P<IConstEnum> createTraceFromRootEnum(const IURI* uri) override;
+    // Every child of the folder, whatever the pattern; device errors raise.
     P<IFileObjectCursor> createFolderContentsCursor(const IURI* folder, const String& pattern) override;
     // The plain folder listing: devices hold no virtual items.
     P<IFileObjectCursor> createVirtualFolderContentsCursor(const IURI* folder) override;
     // False: device items are never virtual.
     bool isVirtualURI(const IURI* uri) override;
+    // Null for an item that is not there and for a device error.
     P<IFileObject> createFileObject(const IURI* uri) override;
     P<IURI> getIconURI() override;
     P<IStreamFactory> createStreamFactory(const IURI* uri) override;
+    // Raises CMethodNotImplementedError.
     P<IFileInformation> getFileInformation(const IURI* uri) override;
+    // A device has no recycle bin. True when the item was deleted, or when
+    // the device was opened and the item is not on it; false otherwise,
+    // also for a file given as folder and the reverse.
     bool deleteFile(const IURI* uri, bool toRecycleBin) override;
+    // Refused by the device while the folder has children.
     bool deleteFolder(const IURI* uri, bool toRecycleBin) override;
     bool deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) override;
+    // One folder in an existing parent folder; missing parents are not made.
+    // An existing item gives false, or with failIfExists raises.
     bool createFolder(const IURI* uri, bool failIfExists) override;
 
     // Device arrival and removal.
@@ -104,6 +117,9 @@ protected:
     P<kivo::win32::CWindowTimer> getArrivalTimer();
 
 private:
+    bool deleteObject(const IURI* uri, bool isFile, bool recursive);
+    // The devices the enumerations show, in list order.
+    std::vector<P<CWpdImagingDevice>> listedDevices();
     void listDevice(const P<CWpdImagingDevice>& device, bool massStorage);
     void deviceArrived(const String& id);
     void deviceRemoved(const String& id);
