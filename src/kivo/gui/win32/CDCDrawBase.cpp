@@ -359,10 +359,17 @@ void CDCDrawBase::fillRect(const CRect& rect) {
     endDraw(rect);
 }
 
+CRect CDCDrawBase::ellipseBounds(const CRect& rect, int32_t penWidth) {
+    // A wide pen is centred on the outline and reaches outside the rectangle.
+    const int32_t reach = penWidth > 1 ? (penWidth + 1) / 2 : 0;
+    return CRect{rect.x - reach, rect.y - reach, rect.width + 2 * reach, rect.height + 2 * reach};
+}
+
 void CDCDrawBase::drawEllipse(const CRect& rect, int32_t penWidth) {
     if (m_alpha == 0)
         return;
-    if (!beginDraw(rect)) {
+    const CRect bounds = ellipseBounds(rect, penWidth);
+    if (!beginDraw(bounds)) {
         blendEllipse(rect, penWidth);
         return;
     }
@@ -370,7 +377,7 @@ void CDCDrawBase::drawEllipse(const CRect& rect, int32_t penWidth) {
     HGDIOBJ replaced = SelectObject(m_dc, GetStockObject(NULL_BRUSH));
     Ellipse(m_dc, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
     SelectObject(m_dc, replaced);
-    endDraw(rect);
+    endDraw(bounds);
 }
 
 void CDCDrawBase::fillEllipse(const CRect& rect) {

@@ -122,6 +122,9 @@ protected:
     // After a primitive that went straight to GDI.
     virtual void endDraw(const CRect& bounds) {}
 
+    // What an ellipse outline of the pen width may touch.
+    static CRect ellipseBounds(const CRect& rect, int32_t penWidth);
+
     // Pen of the colour and width, brush of the colour, selected into the DC.
     void selectPen(int32_t width);
     void selectBrush();

@@ -233,7 +233,7 @@ void CDIBDraw::composeScratch(const CRect& area, bool antialiased) {
 }
 
 void CDIBDraw::blendEllipse(const CRect& rect, int32_t penWidth) {
-    CRect area = prepareScratch(rect);
+    CRect area = prepareScratch(ellipseBounds(rect, penWidth));
     if (isEmpty(area))
         return;
     m_scratch->drawEllipse(rect, penWidth);

@@ -46,14 +46,17 @@ protected:
     bool beginDraw(const CRect& bounds) override;
     void endDraw(const CRect& bounds) override;
 
-private:
-    // The pixel mixed with the colour at the effective opacity.
-    void mixPixel(uint8_t* pixel) const;
     // Readies the scratch for a shape within bounds over the key colour; the
     // part of the image the shape may touch, logical, empty when none.
     CRect prepareScratch(const CRect& bounds);
     // Turns the scratch's pixels in area into alpha and blends them on.
     void composeScratch(const CRect& area, bool antialiased);
+    // Null until a blended shape or text needs it.
+    CDIBDraw* getScratch() const { return m_scratch.get(); }
+
+private:
+    // The pixel mixed with the colour at the effective opacity.
+    void mixPixel(uint8_t* pixel) const;
     uint32_t keyColour() const;
 
     P<CRGBAPixelFormat> m_format;
