@@ -284,6 +284,16 @@ int main(void) {
     KIVO_freeWideString(settingsUri);
     DeleteFileW(settingsPath);
 
+    /* An icon that carries its own pixels (2 x 2, blue, green, red, alpha) as a 32-bit image. */
+    KIVO_HANDLE icon = KIVO_ImageObject_LoadIcon(L"embeddedresourceicon:AgAAAAIAAAAQIDD/QFBg/wAAAACqu8z/", 32, 32);
+    if (icon) {
+        const unsigned char* pixel = (const unsigned char*)KIVO_ImageObject_GetBuffer(icon);
+        printf("embedded icon: %d x %d, stride %d, first pixel %02X %02X %02X %02X\n", KIVO_ImageObject_GetWidth(icon),
+               KIVO_ImageObject_GetHeight(icon), KIVO_ImageObject_GetStride(icon), pixel[0], pixel[1], pixel[2],
+               pixel[3]);
+        KIVO_IBase_Release(icon);
+    }
+
     /* The clock counts from 1900; 1970 is a fixed point on it. */
     long long unixSeconds = KIVO_TimeManager_getTimeMillis() / 1000 - KIVO_TimeManager_getTime1970Seconds();
     printf("seconds since 1970: %lld\n", unixSeconds);

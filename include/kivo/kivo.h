@@ -64,6 +64,21 @@ KIVO_API void KIVO_CALL KIVO_CleanupGlobalInstances(void);
 /* 1 when the object handle is not NULL and holds an object, else 0; clears the last error. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ImageObject_IsValid(KIVO_HANDLE object);
 
+/* ---- Image objects ------------------------------------------------------- */
+/* Images are 32-bit pixels (bytes blue, green, red, alpha), rows top-down; release with KIVO_IBase_Release. */
+
+/* New image handle of the icon the URI names, at the icon's own size (width and height pick among its sizes);
+   NULL when there is no such icon (no last error) or painting fails (last error set). */
+KIVO_API KIVO_HANDLE KIVO_CALL KIVO_ImageObject_LoadIcon(const wchar_t* iconURI, int width, int height);
+/* Width in pixels; 0 for an invalid or foreign handle. */
+KIVO_API int KIVO_CALL KIVO_ImageObject_GetWidth(KIVO_HANDLE image);
+/* Height in pixels; 0 for an invalid or foreign handle. */
+KIVO_API int KIVO_CALL KIVO_ImageObject_GetHeight(KIVO_HANDLE image);
+/* Bytes from one row to the next (negative for bottom-up images); 0 for an invalid or foreign handle. */
+KIVO_API int KIVO_CALL KIVO_ImageObject_GetStride(KIVO_HANDLE image);
+/* The pixel bytes, valid as long as the handle; NULL for an invalid or foreign handle. */
+KIVO_API void* KIVO_CALL KIVO_ImageObject_GetBuffer(KIVO_HANDLE image);
+
 /* ---- Memory blocks ------------------------------------------------------- */
 
 /* New block handle holding a copy of size bytes of data (unwritten bytes when data is NULL); NULL on failure. */

@@ -1,0 +1,182 @@
+#include "capi/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kivo::test;
+
+namespace {
+
+// Base64 without padding, as the embedded icon URIs carry it.
+std::wstring base64Of(const std::vector<uint8_t>& bytes) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::wstring text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= bytes[i + 2];
+        const size_t digits = bytes.size() - i >= 3 ? 4 : bytes.size() - i + 1;
+        for (size_t d = 0; d < digits; ++d)
+            text += wchar_t(alphabet[(group >> (18 - 6 * d)) & 0x3F]);
+    }
+    return text;
+}
+
+std::wstring embeddedURI(int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> payload(8);
+    std::memcpy(payload.data(), &width, 4);
+    std::memcpy(payload.data() + 4, &height, 4);
+    payload.insert(payload.end(), pixels.begin(), pixels.end());
+    return L"embeddedresourceicon:" + base64Of(payload);
+}
+
+// An .ico file holding one 32-bit image of size x size pixels of one colour.
+std::vector<uint8_t> icoFile(int size, uint32_t bgra) {
+    std::vector<uint8_t> bytes;
+    auto put16 = [&](uint32_t v) { bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    const uint32_t maskRow = (size + 31) / 32 * 4;
+    put16(0); put16(1); put16(1);
+    bytes.insert(bytes.end(), {uint8_t(size), uint8_t(size), 0, 0});
+    put16(1); put16(32); put32(40 + size * size * 4 + maskRow * size); put32(22);
+    put32(40); put32(size); put32(size * 2); put16(1); put16(32); put32(0); put32(size * size * 4 + maskRow * size);
+    put32(0); put32(0); put32(0); put32(0);
+    for (int i = 0; i < size * size; ++i)
+        put32(bgra);
+    bytes.insert(bytes.end(), maskRow * size, 0);
+    return bytes;
+}
+
+struct Image {
+    int width, height, stride;
+    std::vector<uint8_t> bytes;
+};
+
+Image imageOf(KIVO_HANDLE image) {
+    Image result{KIVO_ImageObject_GetWidth(image), KIVO_ImageObject_GetHeight(image),
+                 KIVO_ImageObject_GetStride(image), {}};
+    const uint8_t* buffer = static_cast<const uint8_t*>(KIVO_ImageObject_GetBuffer(image));
+    if (buffer)
+        result.bytes.assign(buffer, buffer + result.height * result.stride);
+    return result;
+}
+
+// Leaves a last error behind, so that a later export is seen to clear it.
+void leaveALastError() {
+    Handle bad(KIVO_ImageObject_LoadIcon(L"winHandle:/12345", 16, 16));
+    ASSERT_FALSE(hasNoLastError());
+}
+
+TEST(ImageObjectExports, EmbeddedIconIsPaintedAtItsOwnSize) {
+    Handle image(KIVO_ImageObject_LoadIcon(L"embeddedresourceicon:AgAAAAIAAAAQIDD/QFBg/wAAAACqu8z/", 48, 48));
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(KIVO_ImageObject_IsValid(image.get()), 1);
+    Image read = imageOf(image.get());
+    EXPECT_EQ(read.width, 2);
+    EXPECT_EQ(read.height, 2);
+    EXPECT_EQ(read.stride, 8);
+    EXPECT_EQ(read.bytes, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0xFF, 0x00, 0x00, 0x00, 0x00,
+                                                0xAA, 0xBB, 0xCC, 0xFF}));
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST(ImageObjectExports, IconsThatCannotBeLoadedGiveNullAndNoLastError) {
+    const std::wstring uris[] = {
+        embeddedURI(2, -2, std::vector<uint8_t>(16, 0xFF)),
+        embeddedURI(2, 2, std::vector<uint8_t>(12, 0xFF)),
+        L"winsysicon:abc",
+        L"winresicon:shell32.dll,2,3",
+        L"iconfile:C:/no/such/folder/none.ico",
+        L"::not a uri",
+    };
+    for (const std::wstring& uri : uris) {
+        leaveALastError();
+        EXPECT_EQ(KIVO_ImageObject_LoadIcon(uri.c_str(), 32, 32), nullptr);
+        EXPECT_TRUE(hasNoLastError()) << uri;
+    }
+    leaveALastError();
+    EXPECT_EQ(KIVO_ImageObject_LoadIcon(nullptr, 16, 16), nullptr);
+    EXPECT_TRUE(hasNoLastError());
+}
+
+TEST(ImageObjectExports, FailedPaintingSetsTheLastError) {
+    // The URI names a handle that is no icon: it loads, but has no size to paint.
+    EXPECT_EQ(KIVO_ImageObject_LoadIcon(L"winHandle:/12345", 16, 16), nullptr);
+    LastError error;
+    EXPECT_EQ(error.message.str(), L"Error creating a GDI object of type 'DIBSection'.");
+    EXPECT_EQ(error.type.str(), L"Error");
+}
+
+TEST(ImageObjectExports, IconFileIsLoadedAtTheSmallIconSize) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"kivo-image-object-" + std::to_wstring(GetCurrentProcessId()) +
+                              L".ico";
+    const std::vector<uint8_t> bytes = icoFile(32, 0xFF112233);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+
+    Text uri(KIVO_NativePathToUri(path.c_str()));
+    ASSERT_FALSE(uri.isNull());
+    Handle image(KIVO_ImageObject_LoadIcon(uri.str().c_str(), 48, 48));
+    DeleteFileW(path.c_str());
+    ASSERT_NE(image.get(), nullptr);
+    Image read = imageOf(image.get());
+    EXPECT_EQ(read.width, 16);
+    EXPECT_EQ(read.height, 16);
+    EXPECT_EQ(read.stride, 64);
+    EXPECT_EQ(std::vector<uint8_t>(read.bytes.begin(), read.bytes.begin() + 4),
+              (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+}
+
+TEST(ImageObjectExports, ResourceIconSizeFollowsTheRequest) {
+    struct Case {
+        int width, height, expected;
+    } cases[] = {{32, 32, 32}, {16, 32, 16}, {32, 16, 16}, {16, 16, 16}};
+    for (const Case& c : cases) {
+        Handle image(KIVO_ImageObject_LoadIcon(L"winresicon:shell32.dll,-4", c.width, c.height));
+        ASSERT_NE(image.get(), nullptr) << c.width << "x" << c.height;
+        Image read = imageOf(image.get());
+        EXPECT_EQ(read.width, c.expected);
+        EXPECT_EQ(read.height, c.expected);
+        EXPECT_EQ(read.stride, c.expected * 4);
+        // A system icon leaves pixels of its own: not all of them stay transparent black.
+        EXPECT_NE(read.bytes, std::vector<uint8_t>(read.bytes.size(), 0));
+    }
+}
+
+TEST(ImageObjectExports, ReadersGiveZeroForNullAndForeignHandles) {
+    Handle block(KIVO_MemoryBlock_create());
+    ASSERT_NE(block.get(), nullptr);
+    const KIVO_HANDLE handles[] = {nullptr, block.get()};
+    for (KIVO_HANDLE handle : handles) {
+        leaveALastError();
+        EXPECT_EQ(KIVO_ImageObject_GetWidth(handle), 0);
+        EXPECT_EQ(KIVO_ImageObject_GetHeight(handle), 0);
+        EXPECT_EQ(KIVO_ImageObject_GetStride(handle), 0);
+        EXPECT_EQ(KIVO_ImageObject_GetBuffer(handle), nullptr);
+        EXPECT_TRUE(hasNoLastError());
+    }
+}
+
+TEST(ImageObjectExports, ThePixelsLiveAsLongAsTheHandle) {
+    KIVO_HANDLE image = KIVO_ImageObject_LoadIcon(L"embeddedresourceicon:AgAAAAIAAAAQIDD/QFBg/wAAAACqu8z/", 16, 16);
+    ASSERT_NE(image, nullptr);
+    KIVO_CleanupGlobalInstances();
+    const uint8_t* buffer = static_cast<const uint8_t*>(KIVO_ImageObject_GetBuffer(image));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer[12], 0xAA);
+    KIVO_IBase_Release(image);
+}
+
+} // namespace
