@@ -62,7 +62,11 @@ CDIBDraw::CDIBDraw(const CSize& size)
     if (!memory)
         throw gdiObjectError("Memory Device Context");
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // A negative height would only flip the rows (biHeight turns positive),
+    // so sizes without area are refused here rather than by the image.
+    HBITMAP section = size.width > 0 && size.height > 0
+                          ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                          : nullptr;
     if (!section || !bits) {
         if (section)
             DeleteObject(section);

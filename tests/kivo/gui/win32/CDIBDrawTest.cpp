@@ -306,6 +306,7 @@ TEST(CDIBDrawTest, GdiObjectsThatCannotBeMadeRaise) {
         {{0, 0}, false, L"Error creating a GDI object of type 'DIBSection'."},
         {{-1, 4}, false, L"Error creating a GDI object of type 'DIBSection'."},
         {{4, 0}, false, L"Error creating a GDI object of type 'DIBSection'."},
+        {{4, -1}, false, L"Error creating a GDI object of type 'DIBSection'."},
         {{4, 4}, true, L"Error creating a GDI object of type 'Memory Device Context'."},
     };
     for (const Case& c : cases) {
