@@ -299,6 +299,13 @@ HRESULT CWMDStreamOperation::transfer(BYTE* data, DWORD* size, const BYTE* mac, 
     ++m_activity;
     if (m_state == kWriting) {
         *size = readFromSource(data, *size);
+        // A source that ended short of its announced size while the block
+        // was waited for ends the transfer as cancelled, not as complete.
+        if (*size == 0) {
+            HRESULT after = checkState();
+            if (after != S_OK)
+                return after;
+        }
     } else {
         DWORD grown = writeToTarget(data, *size);
         *size = grown;
