@@ -139,6 +139,18 @@ void CWMDFileOutStream::close() {
     }
 }
 
+bool CWMDFileOutStream::abandon() {
+    m_closingDone = true;
+    if (!m_insertStarted)
+        return false;
+    m_operation->cancel();
+    CTransferWatch watch(m_operation.get());
+    while (!m_operation->isEnded())
+        if (!watch.step())
+            return false;
+    return m_operation->getResult() == S_OK;
+}
+
 void CWMDFileOutStream::setSourceFile(IURI* source) {
     m_wrapper->setSourceURI(source);
     if (!source)

@@ -42,6 +42,11 @@ public:
     // CWMDError when the file could not be made.
     void close() override;
 
+    // Gives the file up: a running insert is cancelled and waited for, and
+    // neither close nor destruction makes the file any more. True when the
+    // insert had completed all the same.
+    virtual bool abandon();
+
     // The file copied, whose size the transfer announces and whose dates the
     // new device file receives.
     virtual void setSourceFile(IURI* source);

@@ -549,24 +549,18 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
         copied = copyStreamWithProgress(*input, *output, listener, 65536);
         input->close();
     } catch (...) {
-        // Nothing of a failed copy is completed on the device.
-        output->CWMDFileStreamBase::close();
+        // Nothing of a failed copy is made on the device.
+        output->abandon();
         throw;
     }
     if (copied) {
         output->close();
         return;
     }
-    // Stopped: a transfer short of the source's size is cancelled by the
-    // device and makes no file, and an existing file stays. Only a file the
-    // insert completed all the same (the size unknown) is removed.
-    bool completed = true;
-    try {
-        output->close();
-    } catch (const CError&) {
-        completed = false;
-    }
-    if (completed && device->isFile(path))
+    // Stopped: the insert is cancelled, which leaves a file it would have
+    // replaced in place. Only a file the device completed all the same is
+    // removed.
+    if (output->abandon() && device->isFile(path))
         deleteFile(target, true);
 }
 

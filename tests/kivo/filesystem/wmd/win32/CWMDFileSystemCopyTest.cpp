@@ -101,6 +101,11 @@ TEST_F(CWMDFileSystemCopyTest, AStoppedStreamCopyLeavesNoNewFile) {
     m_fileSystem->copyFile(wmdURI(L"/Music/far.mp3", kOtherPlayer).get(), wmdURI(L"/Music/near.mp3").get(), true,
                            listener.get());
     EXPECT_EQ(m_wmdm.data(kPlayer, L"/Music/near.mp3"), "old");
+
+    // A source that cannot be opened makes no file either.
+    EXPECT_ANY_THROW(m_fileSystem->copyFile(wmdURI(L"/Music/none.mp3", kOtherPlayer).get(),
+                                            wmdURI(L"/Music/other.mp3").get(), false, nullptr));
+    EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, L"/Music/other.mp3"));
 }
 
 TEST_F(CWMDFileSystemCopyTest, UnusableURIsAreRefusedBeforeAnyDeviceCall) {
