@@ -870,6 +870,7 @@ public:
     }
     // Copies this file to the local file or through the operation.
     STDMETHOD(Read)(UINT mode, LPWSTR file, IWMDMProgress* progress, IWMDMOperation* operation) override {
+        recordMode(L"IWMDMStorageControl::Read", mode);
         KIVO_WMDM_CALL(L"IWMDMStorageControl::Read");
         Transfer transfer;
         {
@@ -912,6 +913,7 @@ public:
     STDMETHOD(Insert3)(UINT mode, UINT type, LPWSTR sourceFile, LPWSTR destinationFile, IWMDMOperation* operation,
                        IWMDMProgress* progress, IWMDMMetaData* metadata, IUnknown*,
                        IWMDMStorage** newObject) override {
+        recordMode(L"IWMDMStorageControl3::Insert3", mode);
         KIVO_WMDM_CALL(L"IWMDMStorageControl3::Insert3");
         return insert(mode, type, sourceFile, destinationFile, operation, progress, metadata, newObject);
     }

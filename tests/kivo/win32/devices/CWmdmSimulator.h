@@ -127,8 +127,9 @@ public:
     virtual void failCall(const wchar_t* call, HRESULT result, int skip = 0, int times = -1);
     virtual void clearFailures();
     virtual int callCount(const wchar_t* call) const;
-    // The mode word of the last "IWMDMStorageControl::Insert", "::Delete" or
-    // "::Rename"; 0xFFFFFFFF before any.
+    // The mode word of the last "IWMDMStorageControl::Insert", "::Delete",
+    // "::Rename", "::Read" or "IWMDMStorageControl3::Insert3"; 0xFFFFFFFF
+    // before any.
     virtual UINT lastMode(const wchar_t* call) const;
 
     struct State;

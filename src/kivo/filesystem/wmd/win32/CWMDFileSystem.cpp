@@ -5,6 +5,9 @@
 #include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CThreadLocalStorage.h"
+#include "kivo/CInvalidArgError.h"
+#include "kivo/CopyStreamWithProgress.h"
+#include "kivo/IInStream.h"
 #include "kivo/Cast.h"
 #include "kivo/IConstArray.h"
 #include "kivo/IConstEnum.h"
@@ -18,6 +21,7 @@
 #include "kivo/StdWString.h"
 #include "kivo/filesystem/wmd/CWMDError.h"
 #include "kivo/filesystem/wmd/DeviceURIs.h"
+#include "kivo/filesystem/wmd/win32/CWMDFileOutStream.h"
 
 #include <objbase.h>
 
@@ -114,6 +118,9 @@ CWMDFileSystem::CWMDFileSystem()
     try {
         RegisterWmdmNotifications();
         InitDeviceList();
+        m_streamManager = getGlobalInstance<IStreamManager>();
+        m_streamFactory = make<CWMDStreamFactory>();
+        m_streamManager->addStreamFactory(m_streamFactory.get());
     } catch (...) {
         tearDown();
         throw;
@@ -127,6 +134,14 @@ CWMDFileSystem::~CWMDFileSystem() {
 // What the constructor built, undone in reverse; COM is left on the thread
 // that entered it, and only there.
 void CWMDFileSystem::tearDown() {
+    if (m_streamManager && m_streamFactory) {
+        try {
+            m_streamManager->removeStreamFactory(m_streamFactory.get());
+        } catch (...) {
+        }
+    }
+    m_streamManager = nullptr;
+    m_streamFactory = nullptr;
     try {
         UnregisterWmdmNotifications();
     } catch (...) {
@@ -486,11 +501,67 @@ P<IURI> CWMDFileSystem::getIconURI() {
 }
 
 P<IStreamFactory> CWMDFileSystem::createStreamFactory(const IURI*) {
-    throw CMethodNotImplementedError(String("CWMDFileSystem::createStreamFactory"), this);
+    return make<CWMDStreamFactory>();
 }
 
 P<IFileInformation> CWMDFileSystem::getFileInformation(const IURI*) {
     throw CMethodNotImplementedError(String("CWMDFileSystem::getFileInformation"), this);
+}
+
+void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overwrite,
+                              ICopyFileProgressListener* listener) {
+    if (!source || !target || source->isEmpty() || source->isFolder() || target->isEmpty() || target->isFolder())
+        throw CInvalidArgError(String(nullptr), String(nullptr));
+    if (!target->hasScheme(String("wmd")))
+        throw CMethodNotImplementedError(String("CWMDFileSystem::copyFile"), this);
+    auto refuse = [](const char* message) {
+        throw CWMDError(String(message), String("CWMDFileSystem::copyFile"), 0, 0, String("unknown file"));
+    };
+    String id = target->getFragment();
+    if (id->isEmpty())
+        refuse("Missing device id in given target URI.");
+    String path = getDevicePath(target);
+    if (path->isEmpty())
+        refuse("Missing path in given target URI.");
+    P<CWMDevice> device = findDevice(id);
+    if (!device)
+        refuse("No device with given id.");
+    if (!overwrite && device->isFile(path)) {
+        std::wstring message = L"Target file \"%DEST%\" does already exist.";
+        std::wstring text = wideOf(target->toString());
+        for (size_t at = message.find(L"%DEST%"); at != std::wstring::npos; at = message.find(L"%DEST%", at + text.size()))
+            message.replace(at, 6, text);
+        throw CWMDError(stringOf(message), String("CWMDFileSystem::copyFile"), 0, 0, String("unknown file"));
+    }
+    if (source->hasScheme(String("file"))) {
+        HRESULT result = 0;
+        if (!device->insertFile(const_cast<IURI*>(source), path, true, listener, result) &&
+            result != WMDM_E_USER_CANCELLED)
+            throw CWMDError(String("Cannot copy the file onto the device."), String("CWMDFileSystem::copyFile"), result,
+                            __LINE__, String("CWMDFileSystem.cpp"));
+        return;
+    }
+    P<CWMDFileOutStream> output = make<CWMDFileOutStream>(const_cast<IURI*>(target), 0, 2, false);
+    output->setSourceFile(const_cast<IURI*>(source));
+    bool copied = false;
+    try {
+        P<IInStream> input = openInStream(*source, 1);
+        copied = copyStreamWithProgress(*input, *output, listener, 65536);
+        input->close();
+    } catch (...) {
+        // Nothing of a failed copy is made on the device.
+        output->abandon();
+        throw;
+    }
+    if (copied) {
+        output->close();
+        return;
+    }
+    // Stopped: the insert is cancelled, which leaves a file it would have
+    // replaced in place. Only a file the device completed all the same is
+    // removed.
+    if (output->abandon() && device->isFile(path))
+        deleteFile(target, true);
 }
 
 bool CWMDFileSystem::deleteFile(const IURI* uri, bool) {

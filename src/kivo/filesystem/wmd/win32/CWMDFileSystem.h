@@ -15,10 +15,12 @@
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/IFileSystemVolumeListener.h"
+#include "kivo/IStreamManager.h"
 #include "kivo/IThreadLocalStorage.h"
 #include "kivo/TFrailArray.h"
 #include "kivo/filesystem/wmd/win32/CWMDFileSystemVolume.h"
 #include "kivo/filesystem/wmd/win32/CWMDMNotification.h"
+#include "kivo/filesystem/wmd/win32/CWMDStreamFactory.h"
 #include "kivo/filesystem/wmd/win32/CWMDevice.h"
 #include "kivo/filesystem/wmd/win32/CWMDeviceManager.h"
 #include "kivo/filesystem/wmd/win32/IWMDFileSystem.h"
@@ -76,8 +78,14 @@ public:
     P<IFileObject> createFileObject(const IURI* uri) override;
     // The stock icon 4.
     P<IURI> getIconURI() override;
+    // A new factory on every call, not the one registered.
     P<IStreamFactory> createStreamFactory(const IURI* uri) override;
     P<IFileInformation> getFileInformation(const IURI* uri) override;
+    // Onto a player only. A "file" source is inserted whole, any other one
+    // copied through streams; raises CWMDError when the copy fails, and a
+    // copy the listener stops leaves no new file.
+    void copyFile(const IURI* source, const IURI* target, bool overwrite,
+                  ICopyFileProgressListener* listener) override;
     bool deleteFile(const IURI* uri, bool toRecycleBin) override;
     bool deleteFolder(const IURI* uri, bool toRecycleBin) override;
     bool deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) override;
@@ -121,6 +129,9 @@ private:
     // any thread that destroys the file system can unadvise.
     DWORD m_cookie;
     P<IThreadLocalStorage> m_threadStorage;
+    // Registered with the stream manager while the file system lives.
+    P<CWMDStreamFactory> m_streamFactory;
+    P<IStreamManager> m_streamManager;
     bool m_comInitialized;
     DWORD m_comThread;
     std::atomic<bool> m_hideMassStorageDevices;

@@ -8,11 +8,16 @@
 #include "kivo/filesystem/wmd/CWMDError.h"
 #include "kivo/filesystem/wmd/DevicePaths.h"
 #include "kivo/filesystem/wmd/DeviceURIs.h"
+#include "kivo/IFileSystemManager.h"
+#include "kivo/NativePath.h"
+#include "kivo/filesystem/wmd/win32/CTransferWatch.h"
 #include "kivo/filesystem/wmd/win32/CWMDFileObject.h"
+#include "kivo/filesystem/wmd/win32/CWMDFileProgress.h"
 #include "kivo/filesystem/wmd/win32/CWMDFileObjectCursor.h"
 #include "kivo/filesystem/wmd/win32/CWMDRootFileObject.h"
 #include "kivo/filesystem/wmd/win32/DeviceIconURI.h"
 #include "kivo/filesystem/wmd/win32/ReadinessClock.h"
+#include "kivo/filesystem/wmd/win32/StorageMetadata.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +37,14 @@ const uint32_t kReadyTimeoutMilliseconds = 30000;
 const uint32_t kPollMilliseconds = 20;
 const UINT kNameCharacters = 255;
 const int kStockDeviceIcon = 9;
+
+// The mode words of the copies.
+const UINT kReadFileMode = WMDM_MODE_BLOCK | WMDM_CONTENT_FILE;
+const UINT kReadMode = WMDM_CONTENT_FILE | WMDM_CONTENT_OPERATIONINTERFACE;
+const UINT kInsertFileMode = WMDM_FILE_CREATE_OVERWRITE | WMDM_STORAGECONTROL_INSERTINTO | WMDM_CONTENT_FILE |
+                             WMDM_MODE_BLOCK;
+const UINT kInsertMode = WMDM_FILE_CREATE_OVERWRITE | WMDM_STORAGECONTROL_INSERTINTO |
+                         WMDM_CONTENT_OPERATIONINTERFACE | WMDM_CONTENT_FILE;
 
 [[noreturn]] void refuse(const char* message, const char* type) {
     throw CWMDError(String(message), String(type), 0, 0, String("unknown file"));
@@ -343,6 +356,205 @@ bool CWMDevice::rename(String path, String newName) {
         return false;
     std::wstring name = wideOf(newName);
     return SUCCEEDED(control->Rename(WMDM_MODE_BLOCK, name.empty() ? nullptr : &name[0], nullptr));
+}
+
+// ---- copies
+
+namespace {
+
+// A writable, 0-terminated copy for the WMDM calls that take LPWSTR.
+std::wstring writable(const String& text) {
+    return wideOf(text);
+}
+
+bool isUnusableParent(const String& parent) {
+    return parent->isEmpty() || parent->equals("\\");
+}
+
+IWMDMOperation* asOperation(CWMDStreamOperation* operation) {
+    return static_cast<IWMDMOperation3*>(operation);
+}
+
+} // namespace
+
+uint64_t CWMDevice::getSourceSize(IURI* source) {
+    if (!source || source->isEmpty())
+        return 0;
+    P<IFileObject> file = getGlobalInstance<IFileSystemManager>()->createFileObject(source);
+    return file ? file->getSize() : 0;
+}
+
+uint64_t CWMDevice::getStorageSize(const String& path) {
+    if (path->isEmpty())
+        return 0;
+    P<IFileObject> file = createFileObject(path);
+    return file ? file->getSize() : 0;
+}
+
+bool CWMDevice::waitForEnd(CWMDStreamOperation* operation) {
+    CTransferWatch watch(operation);
+    while (!operation->isEnded())
+        if (!watch.step())
+            return false;
+    return true;
+}
+
+bool CWMDevice::insertFile(IURI* source, const String& target, bool overwrite, ICopyFileProgressListener* listener) {
+    HRESULT result = 0;
+    return insertFile(source, target, overwrite, listener, result);
+}
+
+bool CWMDevice::insertFile(IURI* source, const String& target, bool overwrite, ICopyFileProgressListener* listener,
+                           HRESULT& result) {
+    result = 0;
+    bool hasSource = source && !source->isEmpty();
+    String path = target;
+    if (hasSource && !source->isFolder() && (path->endsWith("/") || path->endsWith("\\")))
+        path = String(path + source->getFilename());
+    String parent;
+    String name;
+    splitDevicePath(path, parent, name);
+    if (!hasSource || name->isEmpty() || isUnusableParent(parent))
+        return false;
+    if (isFolder(path))
+        return false;
+    // The mode word carries WMDM_FILE_CREATE_OVERWRITE: the insert replaces
+    // an existing file, so a failed insert leaves it in place.
+    if (!overwrite && isFile(path))
+        return false;
+    waitUntilReady();
+    Storage folder = findStorage(parent);
+    if (!folder || !(attributesOf(folder.get()) & WMDM_FILE_ATTR_FOLDER))
+        return false;
+    auto folder3 = queryOf<IWMDMStorage3>(folder.get(), IID_IWMDMStorage3);
+    auto control = queryOf<IWMDMStorageControl3>(folder3.get(), IID_IWMDMStorageControl3);
+    if (!control)
+        return false;
+    TComPointer<IWMDMMetaData> metadata(createStorageMetadata(folder3.get(), source, name));
+    UINT mode = kInsertFileMode;
+    TComPointer<CWMDFileProgress> progress;
+    if (listener) {
+        newFileProgress(&progress, listener, getSourceSize(source));
+        mode |= WMDM_MODE_PROGRESS;
+    }
+    std::wstring sourceFile = writable(toNativePath(source, false));
+    std::wstring destination = writable(name);
+    waitUntilReady();
+    TComPointer<IWMDMStorage> created;
+    result = control->Insert3(mode, WMDM_FILE_ATTR_FOLDER, &sourceFile[0], &destination[0], nullptr,
+                              progress.get(), metadata.get(), nullptr, created.receive());
+    return SUCCEEDED(result) && created;
+}
+
+bool CWMDevice::readFile(const String& path, IURI* target, ICopyFileProgressListener* listener) {
+    if (!target)
+        return false;
+    waitUntilReady();
+    auto control = getStorageControl(path, kFileStorage);
+    if (!control)
+        return false;
+    UINT mode = kReadFileMode;
+    TComPointer<CWMDFileProgress> progress;
+    if (listener) {
+        newFileProgress(&progress, listener, getStorageSize(path));
+        mode |= WMDM_MODE_PROGRESS;
+    }
+    std::wstring file = writable(toNativePath(target, false));
+    return SUCCEEDED(control->Read(mode, &file[0], progress.get(), nullptr));
+}
+
+bool CWMDevice::insertStream(IInStream* source, const String& target, bool overwrite,
+                             ICopyFileProgressListener* listener) {
+    if (!source)
+        return false;
+    TComPointer<CWMDFileProgress> progress;
+    if (listener)
+        newFileProgress(&progress, listener, static_cast<uint64_t>(source->getSize()));
+    TComPointer<CWMDStreamOperation> operation(new (std::nothrow)
+                                                   CWMDStreamOperation(target, source, nullptr, 0));
+    if (!operation)
+        return false;
+    if (!insert(operation.get(), target, overwrite, progress.get(), true))
+        return false;
+    return waitForEnd(operation.get()) && operation->getResult() == S_OK;
+}
+
+bool CWMDevice::readStream(IOutStream* sink, const String& path, ICopyFileProgressListener* listener) {
+    if (!sink)
+        return false;
+    TComPointer<CWMDFileProgress> progress;
+    if (listener)
+        newFileProgress(&progress, listener, getStorageSize(path));
+    TComPointer<CWMDStreamOperation> operation(new (std::nothrow) CWMDStreamOperation(P<IOutStream>(sink), nullptr));
+    if (!operation)
+        return false;
+    if (!read(operation.get(), path, progress.get(), true))
+        return false;
+    return waitForEnd(operation.get()) && operation->getResult() == S_OK;
+}
+
+bool CWMDevice::read(CWMDStreamOperation* operation, String path, IWMDMProgress* progress, bool asynchronous) {
+    if (!operation)
+        return false;
+    operation->setDeviceId(m_id);
+    waitUntilReady();
+    Storage storage = findStorage(path);
+    if (!storage)
+        return false;
+    auto control = queryOf<IWMDMStorageControl2>(storage.get(), IID_IWMDMStorageControl2);
+    if (!control)
+        return false;
+    UINT mode = kReadMode | (asynchronous ? WMDM_MODE_THREAD : WMDM_MODE_BLOCK);
+    if (progress)
+        mode |= WMDM_MODE_PROGRESS;
+    if (FAILED(control->Read(mode, nullptr, progress, asOperation(operation))))
+        return false;
+    if (asynchronous && !operation->isRunning()) {
+        CTransferWatch watch(operation);
+        while (!operation->isEnded()) {
+            if (!watch.step())
+                return false;
+            if (operation->isRunning())
+                break;
+        }
+    }
+    return true;
+}
+
+bool CWMDevice::insert(CWMDStreamOperation* operation, String path, bool overwrite, IWMDMProgress* progress,
+                       bool asynchronous) {
+    if (!operation)
+        return false;
+    String parent;
+    String name;
+    splitDevicePath(path, parent, name);
+    if (name->isEmpty() || isUnusableParent(parent))
+        return false;
+    operation->setDeviceId(m_id);
+    waitUntilReady();
+    // The mode word carries WMDM_FILE_CREATE_OVERWRITE: the insert itself
+    // replaces an existing file, which a failed insert thus keeps.
+    if (Storage existing = findStorage(path)) {
+        if (!overwrite || (attributesOf(existing.get()) & WMDM_FILE_ATTR_FOLDER))
+            return false;
+    }
+    Storage folder = findStorage(parent);
+    if (!folder || !(attributesOf(folder.get()) & WMDM_FILE_ATTR_FOLDER))
+        return false;
+    auto folder3 = queryOf<IWMDMStorage3>(folder.get(), IID_IWMDMStorage3);
+    auto control = queryOf<IWMDMStorageControl3>(folder3.get(), IID_IWMDMStorageControl3);
+    if (!control)
+        return false;
+    P<IURI> source = operation->getURI();
+    TComPointer<IWMDMMetaData> metadata(createStorageMetadata(folder3.get(), source.get(), name));
+    UINT mode = kInsertMode | (asynchronous ? WMDM_MODE_THREAD : WMDM_MODE_BLOCK);
+    if (progress)
+        mode |= WMDM_MODE_PROGRESS;
+    std::wstring destination = writable(name);
+    waitUntilReady();
+    TComPointer<IWMDMStorage> created;
+    return control->Insert3(mode, WMDM_FILE_ATTR_FOLDER, nullptr, &destination[0], asOperation(operation), progress,
+                            metadata.get(), nullptr, created.receive()) == S_OK;
 }
 
 } // namespace win32

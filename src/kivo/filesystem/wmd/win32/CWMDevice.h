@@ -5,6 +5,7 @@
 
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
+#include "kivo/filesystem/wmd/win32/CWMDStreamOperation.h"
 #include "kivo/filesystem/wmd/win32/IWMDevice.h"
 #include "kivo/win32/TComPointer.h"
 #include "kivo/win32/devices/MediaDeviceManagerDeclarations.h"
@@ -39,6 +40,25 @@ public:
     bool deleteStorage(String path, bool withContents) override;
     bool createFolder(String path) override;
     bool rename(String path, String newName) override;
+    bool insertFile(IURI* source, const String& target, bool overwrite, ICopyFileProgressListener* listener) override;
+    bool readFile(const String& path, IURI* target, ICopyFileProgressListener* listener) override;
+    bool insertStream(IInStream* source, const String& target, bool overwrite,
+                      ICopyFileProgressListener* listener) override;
+    bool readStream(IOutStream* sink, const String& path, ICopyFileProgressListener* listener) override;
+
+    // As insertFile; result receives the insert's HRESULT, 0 when the copy
+    // failed before reaching the device.
+    bool insertFile(IURI* source, const String& target, bool overwrite, ICopyFileProgressListener* listener,
+                    HRESULT& result);
+    // Starts the device read through the operation. Asynchronous, it returns
+    // once the transfer has begun or ended; false also when it does not
+    // begin within 30 seconds.
+    bool read(CWMDStreamOperation* operation, String path, IWMDMProgress* progress, bool asynchronous);
+    // Starts the device insert through the operation. With overwrite, an
+    // existing file is replaced by the insert itself, so that a failed
+    // insert keeps it.
+    bool insert(CWMDStreamOperation* operation, String path, bool overwrite, IWMDMProgress* progress,
+                bool asynchronous);
 
     // Polls the status every 20 ms until the device is ready (true), its
     // status fails or the time is up (false); at least 20 ms.
@@ -53,6 +73,10 @@ private:
     kivo::win32::TComPointer<IWMDMStorageControl2> getStorageControl(const String& path, StorageKind kind);
     bool isKind(const String& path, StorageKind kind);
     void waitUntilReady();
+    uint64_t getSourceSize(IURI* source);
+    uint64_t getStorageSize(const String& path);
+    // Until the operation has ended; false when it stalled.
+    bool waitForEnd(CWMDStreamOperation* operation);
 
     kivo::win32::TComPointer<IWMDMDevice2> m_device;
     String m_id;

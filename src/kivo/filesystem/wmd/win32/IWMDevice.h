@@ -3,6 +3,9 @@
 #pragma once
 
 #include "kivo/IBase.h"
+#include "kivo/ICopyFileProgressListener.h"
+#include "kivo/IInStream.h"
+#include "kivo/IOutStream.h"
 #include "kivo/IFileObject.h"
 #include "kivo/IFileObjectCursor.h"
 #include "kivo/IURI.h"
@@ -46,6 +49,20 @@ public:
     virtual bool createFolder(String path) = 0;
     // newName is a name in the same folder.
     virtual bool rename(String path, String newName) = 0;
+
+    // Copies the local file onto the player; a target ending with "/" takes
+    // the source's name. No folder is made on the way, and an existing file
+    // is replaced only with overwrite. A null listener hears nothing.
+    virtual bool insertFile(IURI* source, const String& target, bool overwrite,
+                            ICopyFileProgressListener* listener) = 0;
+    // Copies the device file to the local file.
+    virtual bool readFile(const String& path, IURI* target, ICopyFileProgressListener* listener) = 0;
+    // The rest of source as the device file target, waited for; false also
+    // when the transfer makes no progress for 30 seconds.
+    virtual bool insertStream(IInStream* source, const String& target, bool overwrite,
+                              ICopyFileProgressListener* listener) = 0;
+    // The device file into sink, waited for as insertStream is.
+    virtual bool readStream(IOutStream* sink, const String& path, ICopyFileProgressListener* listener) = 0;
 };
 
 } // namespace win32
