@@ -430,19 +430,35 @@ bool CWMDFileSystem::supportsURI(const IURI* uri) {
     return uri && uri->hasScheme(String("wmd"));
 }
 
+// The volume lookups answer "not mine" where this thread cannot reach the
+// device manager: the file-system manager asks every file system in turn,
+// and one that raises would hide the volumes of the others.
 bool CWMDFileSystem::isVolumeID(const String& id) {
-    return id->startsWithIgnoreCase("wmdfs:") && findDevice(deviceIdOfVolumeId(id));
+    try {
+        return id->startsWithIgnoreCase("wmdfs:") && findDevice(deviceIdOfVolumeId(id));
+    } catch (const CWMDError&) {
+        return false;
+    }
 }
 
 P<IFileSystemVolume> CWMDFileSystem::getVolumeFromURI(const IURI* uri) {
     Resolved resolved;
-    if (!resolve(uri, false, resolved))
+    try {
+        if (!resolve(uri, false, resolved))
+            return nullptr;
+    } catch (const CWMDError&) {
         return nullptr;
+    }
     return make<CWMDFileSystemVolume>(resolved.device);
 }
 
 P<IFileSystemVolume> CWMDFileSystem::getVolume(const String& id) {
-    P<CWMDevice> device = findDevice(deviceIdOfVolumeId(id));
+    P<CWMDevice> device;
+    try {
+        device = findDevice(deviceIdOfVolumeId(id));
+    } catch (const CWMDError&) {
+        return nullptr;
+    }
     if (!device)
         return nullptr;
     return make<CWMDFileSystemVolume>(device);

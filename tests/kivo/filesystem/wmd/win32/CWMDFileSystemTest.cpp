@@ -18,6 +18,7 @@
 #include "kivo/filesystem/wmd/win32/SimulatedWmdmTest.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kivo {
@@ -232,6 +233,33 @@ TEST_F(CWMDFileSystemOperationsTest, VolumeIdsInAnyCaseAndBareIds) {
     EXPECT_EQ(textsOf(again->getMountURIEnum()), std::vector<std::wstring>{rootOf(kPlayer)});
     EXPECT_EQ(again->getFreeSpace(), ~static_cast<uint64_t>(0));
     EXPECT_EQ(m_fileSystem->getVolume(String("wmdfs:nothing")).get(), nullptr);
+}
+
+// The file-system manager asks every file system about a volume; one that
+// cannot reach its device manager on the asking thread must answer "not
+// mine" rather than raise, or the other file systems' volumes are lost.
+TEST_F(CWMDFileSystemOperationsTest, VolumeLookupsOnAThreadWithoutADeviceManagerFindNothing) {
+    const std::wstring id = std::wstring(L"wmdfs:") + kPlayer;
+    m_wmdm.failCall(L"CoCreateInstance:MediaDevMgr", E_ACCESSDENIED);
+    bool threw = false;
+    bool isVolume = true;
+    bool volume = true;
+    bool volumeOfURI = true;
+    std::thread([&] {
+        try {
+            isVolume = m_fileSystem->isVolumeID(String::fromWChar(id.c_str()));
+            volume = static_cast<bool>(m_fileSystem->getVolume(String::fromWChar(id.c_str())));
+            volumeOfURI = static_cast<bool>(m_fileSystem->getVolumeFromURI(on(L"/Music/")));
+        } catch (...) {
+            threw = true;
+        }
+    }).join();
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(isVolume);
+    EXPECT_FALSE(volume);
+    EXPECT_FALSE(volumeOfURI);
+    m_wmdm.clearFailures();
+    EXPECT_TRUE(m_fileSystem->isVolumeID(String::fromWChar(id.c_str())));
 }
 
 TEST_F(CWMDFileSystemOperationsTest, SerialNumbersOnlyForTheVolumesOwnDevice) {
