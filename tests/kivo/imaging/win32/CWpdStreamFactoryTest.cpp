@@ -128,6 +128,22 @@ TEST_F(CWpdStreamFactoryTest, TheImagingFileSystemKeepsOneFactoryRegisteredWhile
     EXPECT_TRUE(streams->tryOpenInStream(*report, 1));
 }
 
+// Wine has no Portable Devices: a "wpd" stream cannot be had, and says why.
+TEST(CWpdStreamFactorySystemTest, WithoutPortableDevicesOpeningRaisesTheImagingError) {
+    P<CWpdStreamFactory> factory = make<CWpdStreamFactory>();
+    P<IURI> uri = onPhone(L"/s1/o5");
+    for (int kind = 0; kind < 2; ++kind) {
+        test::Raised raised = raisedBy([&] {
+            if (kind == 0)
+                factory->openInStream(*uri, 0);
+            else
+                factory->openOutStream(*uri, 0, 2, false);
+        });
+        EXPECT_EQ(raised.message.rfind(L"error creating the portable Device manager", 0), 0u) << raised.message;
+    }
+    CGlobalObjFactory::getFactory().cleanup();
+}
+
 } // namespace
 } // namespace win32
 } // namespace imaging
