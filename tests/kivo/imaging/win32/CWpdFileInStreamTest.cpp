@@ -186,6 +186,16 @@ TEST_F(CWpdFileInStreamTest, OpeningAnEmptyObjectEndsAtOnce) {
     EXPECT_EQ(raisedBy([&] { stream->readFully(&byte, 1); }).message, L"could not read any more data from wpf stream");
 }
 
+// Without a size the object's data would read as empty.
+TEST_F(CWpdFileInStreamTest, AnObjectWithoutASizeIsReadAsFarAsItsStreamReaches) {
+    m_wpd.addObject(kPhone, L"o22", L"s1");
+    m_wpd.setText(kPhone, L"o22", WPD_OBJECT_NAME, L"nosize.bin");
+    m_wpd.setData(kPhone, L"o22", "abcdef", 6);
+    P<CWpdFileInStream> stream = open(L"/s1/o22");
+    EXPECT_EQ(stream->getSize(), 6);
+    EXPECT_EQ(readString(*stream, 10), "abcdef");
+}
+
 TEST_F(CWpdFileInStreamTest, TheURIFollowsTheRegistrationFlagAndClosingEndsTheConnection) {
     P<CWpdFileInStream> stream = open(L"/Phone/digits.txt");
     EXPECT_EQ(m_wpd.openConnections(kPhone), 1);
