@@ -3,6 +3,7 @@
 #include "capi/HostTestSupport.h"
 #include "devsim/DeviceSimulatorExports.h"
 #include "kivo/imaging/win32/WpdPhoneTree.h"
+#include "kivo/win32/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,37 @@ TEST_F(ImagingFileSystemExports, DeletingNothingSucceedsOnlyOnADeviceThatCouldBe
     EXPECT_EQ(KIVO_ISYSTEM_DeleteFile(onPhone(L"/Card/Music/song.mp3").c_str()), 0);
     m_wpd->clearFailures();
     EXPECT_TRUE(m_wpd->hasObject(kPhone, L"o7"));
+}
+
+unsigned char KIVO_CALL stopAtOnce(KIVO_UINT64, KIVO_UINT64) {
+    return 0;
+}
+
+TEST_F(ImagingFileSystemExports, FilesAreCopiedOntoTheDeviceAndOffItAgain) {
+    ScratchFolder folder;
+    std::wstring source = takeText(KIVO_NativePathToUri(folder.write(L"photo.jpg", {1, 2, 3, 4, 5}).c_str()));
+    const std::wstring target = onPhone(L"/Phone/DCIM/photo.jpg");
+    KIVO_ISYSTEM_CopyFile(source.c_str(), target.c_str(), 0, nullptr);
+    EXPECT_TRUE(hasNoLastError());
+    std::wstring id = m_wpd->childNamed(kPhone, L"o1", L"photo.jpg");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(m_wpd->data(kPhone, id.c_str()), std::string("\1\2\3\4\5"));
+
+    KIVO_ISYSTEM_CopyFile(source.c_str(), target.c_str(), 0, nullptr);
+    LastError exists;
+    EXPECT_EQ(exists.type.str(), L"CImaging::copyFile");
+    EXPECT_EQ(exists.message.str().rfind(L"Target file \"", 0), 0u) << exists.message.str();
+
+    // A stopped copy leaves nothing behind.
+    KIVO_ISYSTEM_CopyFile(source.c_str(), onPhone(L"/Phone/DCIM/stopped.jpg").c_str(), 0, stopAtOnce);
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_TRUE(m_wpd->childNamed(kPhone, L"o1", L"stopped.jpg").empty());
+
+    std::wstring back = takeText(KIVO_NativePathToUri(folder.file(L"back.mp3").c_str()));
+    KIVO_ISYSTEM_CopyFile(onPhone(L"/Card/Music/song.mp3").c_str(), back.c_str(), 0, nullptr);
+    EXPECT_TRUE(hasNoLastError());
+    std::vector<uint8_t> bytes = ScratchFolder::read(folder.file(L"back.mp3"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mp3 bytes");
 }
 
 } // namespace

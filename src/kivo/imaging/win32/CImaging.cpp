@@ -4,6 +4,11 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
+#include "kivo/imaging/win32/CWpdFileOutStream.h"
+#include "kivo/IStreamManager.h"
+#include "kivo/IInStream.h"
+#include "kivo/CopyStreamWithProgress.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/IConstEnum.h"
 #include "kivo/IFileInformation.h"
@@ -116,10 +121,12 @@ CImaging::CImaging()
     } catch (...) {
         tearDown();
         throw;
-    }
+    }    m_streamFactory = make<CWpdStreamFactory>();
+    getGlobalInstance<IStreamManager>()->addStreamFactory(m_streamFactory);
 }
 
 CImaging::~CImaging() {
+    getGlobalInstance<IStreamManager>()->removeStreamFactory(m_streamFactory);
     P<CWindowTimer> timer;
     {
         CLock lock(m_mutex);
@@ -572,7 +579,7 @@ P<IURI> CImaging::getIconURI() {
 }
 
 P<IStreamFactory> CImaging::createStreamFactory(const IURI*) {
-    throw CMethodNotImplementedError(String("CImaging::createStreamFactory"), this);
+    return make<CWpdStreamFactory>();
 }
 
 P<IFileInformation> CImaging::getFileInformation(const IURI*) {
@@ -678,6 +685,43 @@ P<IFileObject> CImaging::tryCreateFileObject(const IURI* uri) {
     }
 }
 
+// Until the copy is complete the new object is never committed, so a
+// cancel or a failure leaves the device as it was; a device that made an
+// object nonetheless has it removed.
+void CImaging::copyFile(const IURI* source, const IURI* target, bool overwrite, ICopyFileProgressListener* listener) {
+    if (!source || !target || source->isEmpty() || source->isFolder() || target->isEmpty() || target->isFolder())
+        throw CInvalidArgError(String(nullptr), String(nullptr));
+    if (!target->hasScheme(String("wpd")))
+        throw CMethodNotImplementedError(String("CImaging::copyFile"), this);
+    bool existed = tryCreateFileObject(target) != nullptr;
+    if (existed && !overwrite)
+        throw CWpdImagingError(String("Target file \"%DEST%\" does already exist.").replace("%DEST%", target->toString()),
+                               String("CImaging::copyFile"), 0, 0, String("unknown file"));
+    P<CWpdFileOutStream> output = make<CWpdFileOutStream>(target, 0, 2, false);
+    output->setSourceFile(source);
+    P<IInStream> input;
+    try {
+        input = kivo::openInStream(*source, 1);
+        bool completed = copyStreamWithProgress(*input, *output, listener,
+                                                static_cast<int32_t>(output->getOptimalBufferSize()));
+        input->close();
+        if (completed)
+            output->close();
+        else
+            output->discard();
+    } catch (...) {
+        try {
+            if (input)
+                input->close();
+        } catch (...) {
+        }
+        output->discard();
+        if (!existed && tryCreateFileObject(target))
+            deleteFile(target, false);
+        throw;
+    }
+}
+
 bool CImaging::deleteFile(const IURI* uri, bool) {
     return deleteObject(uri, true, false);
 }
@@ -709,27 +753,7 @@ bool CImaging::deleteObject(const IURI* uri, bool isFile, bool recursive) {
         return false;
     try {
         TComPointer<IPortableDeviceContent> content(openDeviceContent(deviceId, String(kCreateDevice)));
-        TComPointer<IPortableDevicePropVariantCollection> objects;
-        KIVO_WPD_CHECK(kivo::win32::createDeviceServiceObject(CLSID_PortableDevicePropVariantCollection,
-                                                              IID_IPortableDevicePropVariantCollection,
-                                                              objects.receiveVoid()),
-                       "could not create file collection object");
-        size_t bytes = (objectId.size() + 1) * sizeof(wchar_t);
-        auto buffer = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-        if (!buffer)
-            KIVO_WPD_CHECK(E_OUTOFMEMORY, "could not create file collection object content");
-        std::memcpy(buffer, objectId.c_str(), bytes);
-        PROPVARIANT selected;
-        PropVariantInit(&selected);
-        selected.vt = VT_LPWSTR;
-        selected.pwszVal = buffer;
-        // The collection keeps a copy of its own.
-        HRESULT added = objects->Add(&selected);
-        PropVariantClear(&selected);
-        KIVO_WPD_CHECK(added, "could not select file to be deleted");
-        DWORD options = !isFile && recursive ? PORTABLE_DEVICE_DELETE_WITH_RECURSION : PORTABLE_DEVICE_DELETE_NO_RECURSION;
-        // S_FALSE, some objects left, is a failure too.
-        KIVO_WPD_CHECK(content->Delete(options, objects.get(), nullptr), "could not delete the file");
+        deleteDeviceObject(content.get(), objectId, !isFile && recursive);
         return true;
     } catch (const CWpdImagingError&) {
         return false;

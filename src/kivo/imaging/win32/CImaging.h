@@ -14,6 +14,7 @@
 #include "kivo/imaging/IImaging.h"
 #include "kivo/imaging/IImagingEventListener.h"
 #include "kivo/imaging/win32/CWpdImagingDevice.h"
+#include "kivo/imaging/win32/CWpdStreamFactory.h"
 #include "kivo/win32/CMessageWindow.h"
 #include "kivo/win32/CWindowTimer.h"
 #include "kivo/win32/TComPointer.h"
@@ -85,6 +86,8 @@ public:
     // Null for an item that is not there and for a device error.
     P<IFileObject> createFileObject(const IURI* uri) override;
     P<IURI> getIconURI() override;
+    // A new factory on every call, not the one registered with the stream
+    // manager while this file system lives.
     P<IStreamFactory> createStreamFactory(const IURI* uri) override;
     // Raises CMethodNotImplementedError.
     P<IFileInformation> getFileInformation(const IURI* uri) override;
@@ -92,6 +95,13 @@ public:
     // the device was opened and the item is not on it; false otherwise,
     // also for a file given as folder and the reverse.
     bool deleteFile(const IURI* uri, bool toRecycleBin) override;
+    // Any readable source onto a device. An existing target is refused
+    // unless overwrite is set, and then replaced only once the copy is
+    // committed; a cancelled or failed copy leaves no new object behind.
+    // Empty and folder URIs raise CInvalidArgError, a target of another
+    // scheme CMethodNotImplementedError.
+    void copyFile(const IURI* source, const IURI* target, bool overwrite,
+                  ICopyFileProgressListener* listener) override;
     // Refused by the device while the folder has children.
     bool deleteFolder(const IURI* uri, bool toRecycleBin) override;
     bool deleteNonEmptyFolder(const IURI* uri, bool toRecycleBin) override;
@@ -148,6 +158,9 @@ private:
     P<kivo::win32::CWindowTimer> m_arrivalTimer;
     // Arrival time to device id; arrivals of the same microsecond are all kept.
     std::multimap<int64_t, String> m_pendingArrivals;
+
+    // Registered with the global stream manager from construction to destruction.
+    P<CWpdStreamFactory> m_streamFactory;
 
     std::atomic<bool> m_registrationFlag;
     std::atomic<bool> m_hideMassStorageDevices;

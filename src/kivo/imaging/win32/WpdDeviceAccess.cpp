@@ -13,6 +13,7 @@
 #include "kivo/win32/devices/DeviceServices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -207,6 +208,28 @@ IPortableDeviceContent* openDeviceContent(const String& deviceId, const String& 
     TComPointer<IPortableDeviceContent> content;
     KIVO_WPD_CHECK(device->Content(content.receive()), "could not get content from device");
     return content.detach();
+}
+
+void deleteDeviceObject(IPortableDeviceContent* content, const std::wstring& objectId, bool recursive) {
+    TComPointer<IPortableDevicePropVariantCollection> objects;
+    KIVO_WPD_CHECK(createDeviceServiceObject(CLSID_PortableDevicePropVariantCollection,
+                                             IID_IPortableDevicePropVariantCollection, objects.receiveVoid()),
+                   "could not create file collection object");
+    size_t bytes = (objectId.size() + 1) * sizeof(wchar_t);
+    auto buffer = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (!buffer)
+        KIVO_WPD_CHECK(E_OUTOFMEMORY, "could not create file collection object content");
+    memcpy(buffer, objectId.c_str(), bytes);
+    PROPVARIANT selected;
+    PropVariantInit(&selected);
+    selected.vt = VT_LPWSTR;
+    selected.pwszVal = buffer;
+    // The collection keeps a copy of its own.
+    HRESULT added = objects->Add(&selected);
+    PropVariantClear(&selected);
+    KIVO_WPD_CHECK(added, "could not select file to be deleted");
+    DWORD options = recursive ? PORTABLE_DEVICE_DELETE_WITH_RECURSION : PORTABLE_DEVICE_DELETE_NO_RECURSION;
+    KIVO_WPD_CHECK(content->Delete(options, objects.get(), nullptr), "could not delete the file");
 }
 
 } // namespace win32

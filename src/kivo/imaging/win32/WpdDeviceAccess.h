@@ -17,6 +17,7 @@
 #include "kivo/win32/devices/PortableDeviceDeclarations.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kivo {
 namespace imaging {
@@ -57,6 +58,10 @@ IPortableDeviceValues* getDeviceValues(const String& deviceId, IPortableDeviceKe
 // The content of a freshly opened connection to the device (free-threaded
 // device class); createMessage names the step of creating the device object.
 IPortableDeviceContent* openDeviceContent(const String& deviceId, const String& createMessage);
+
+// Deletes one object, with everything below it when recursive; S_FALSE
+// from the device (something left) raises like any failure.
+void deleteDeviceObject(IPortableDeviceContent* content, const std::wstring& objectId, bool recursive);
 
 } // namespace win32
 } // namespace imaging

@@ -43,6 +43,8 @@ KIVO_DEVICE_INTERFACE_ID(IPortableDeviceResources, 0xfd8878ac, 0xd841, 0x4d17, 0
                          0x69, 0x34);
 KIVO_DEVICE_INTERFACE_ID(IEnumPortableDeviceObjectIDs, 0x10ece955, 0xcf41, 0x4728, 0xbf, 0xa0, 0x41, 0xee, 0xdf, 0x1b,
                          0xbf, 0x19);
+KIVO_DEVICE_INTERFACE_ID(IPortableDeviceDataStream, 0x88e04db3, 0x1012, 0x4d64, 0x99, 0x96, 0xf7, 0x03, 0xa9, 0x50,
+                         0xd3, 0xf4);
 
 // Parameter types of methods the library never calls.
 struct IPortableDeviceCapabilities;
@@ -97,6 +99,13 @@ struct IPortableDeviceResources : public IUnknown {
     STDMETHOD(Cancel)() PURE;
     STDMETHOD(CreateResource)(IPortableDeviceValues* attributes, IStream** data, DWORD* optimalWriteBufferSize,
                               LPWSTR* cookie) PURE;
+};
+
+// The data stream of a new object, as CreateObjectWithPropertiesAndData
+// hands it out; once committed it names the object it made.
+struct IPortableDeviceDataStream : public IStream {
+    STDMETHOD(GetObjectID)(LPWSTR* objectId) PURE;
+    STDMETHOD(Cancel)() PURE;
 };
 
 struct IPortableDeviceContent : public IUnknown {

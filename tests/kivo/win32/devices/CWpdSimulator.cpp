@@ -101,6 +101,9 @@ struct CWpdSimulator::State {
     UINT_PTR nextRegistration = 0x5150;
     DWORD optimalReadSize = 65536;
     DWORD optimalWriteSize = 65536;
+    // The most bytes one stream read delivers and one write takes; 0: all.
+    DWORD readLimit = 0;
+    DWORD writeLimit = 0;
 
     Device* device(const wchar_t* deviceId) {
         for (Device& device : devices)
@@ -247,12 +250,11 @@ private:
     }                                                                                                  \
     STDMETHOD(LockRegion)(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }        \
     STDMETHOD(UnlockRegion)(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }      \
-    STDMETHOD(Clone)(IStream**) override { return E_NOTIMPL; }                                         \
-    void* interfaceFor(REFIID interfaceId) override {                                                  \
-        if (interfaceId == IID_IUnknown || interfaceId == IID_ISequentialStream || interfaceId == IID_IStream) \
-            return static_cast<IStream*>(this);                                                        \
-        return nullptr;                                                                                \
-    }
+    STDMETHOD(Clone)(IStream**) override { return E_NOTIMPL; }
+
+bool isStreamInterface(REFIID interfaceId) {
+    return interfaceId == IID_IUnknown || interfaceId == IID_ISequentialStream || interfaceId == IID_IStream;
+}
 
 // The default resource of an object, read from a copy taken when opened.
 class CResourceStream : public IStream, public CSimulatedObject {
@@ -273,6 +275,13 @@ public:
         }
         if (!buffer && count)
             return E_POINTER;
+        DWORD limit;
+        {
+            Lock lock(m_state->mutex);
+            limit = m_state->readLimit;
+        }
+        if (limit && count > limit)
+            count = limit;
         size_t taken = std::min<size_t>(count, m_data.size() - m_position);
         memcpy(buffer, m_data.data() + m_position, taken);
         m_position += taken;
@@ -294,6 +303,9 @@ public:
 
 protected:
     KIVO_WPD_STREAM_REST
+    void* interfaceFor(REFIID interfaceId) override {
+        return isStreamInterface(interfaceId) ? static_cast<IStream*>(this) : nullptr;
+    }
 
 private:
     std::shared_ptr<State> m_state;
@@ -303,8 +315,8 @@ private:
 };
 
 // The data stream of a new object; the object appears on the device only
-// when the stream is committed.
-class CNewObjectStream : public IStream, public CSimulatedObject {
+// when the stream is committed, and the stream then names it.
+class CNewObjectStream : public IPortableDeviceDataStream, public CSimulatedObject {
 public:
     CNewObjectStream(std::shared_ptr<State> state, std::shared_ptr<Session> session, IPortableDeviceValues* values)
         : m_state(std::move(state)), m_session(std::move(session)), m_values(values) {
@@ -328,6 +340,11 @@ public:
             return STG_E_REVERTED;
         if (!data && count)
             return E_POINTER;
+        {
+            Lock lock(m_state->mutex);
+            if (m_state->writeLimit && count > m_state->writeLimit)
+                count = m_state->writeLimit;
+        }
         m_data.append(static_cast<const char*>(data), count);
         if (written)
             *written = count;
@@ -335,6 +352,7 @@ public:
     }
     STDMETHOD(Commit)(DWORD) override;
     STDMETHOD(Revert)() override {
+        KIVO_WPD_CALL(L"IStream::Revert");
         m_data.clear();
         return S_OK;
     }
@@ -347,14 +365,32 @@ public:
         return S_OK;
     }
 
+    // The new object's id, once committed.
+    STDMETHOD(GetObjectID)(LPWSTR* objectId) override {
+        if (!objectId)
+            return E_POINTER;
+        *objectId = nullptr;
+        if (!m_committed)
+            return E_UNEXPECTED;
+        *objectId = taskCopy(m_objectId);
+        return S_OK;
+    }
+    STDMETHOD(Cancel)() override { return S_OK; }
+
 protected:
     KIVO_WPD_STREAM_REST
+    void* interfaceFor(REFIID interfaceId) override {
+        if (isStreamInterface(interfaceId) || interfaceId == IID_IPortableDeviceDataStream)
+            return static_cast<IPortableDeviceDataStream*>(this);
+        return nullptr;
+    }
 
 private:
     std::shared_ptr<State> m_state;
     std::shared_ptr<Session> m_session;
     IPortableDeviceValues* m_values;
     std::string m_data;
+    std::wstring m_objectId;
     bool m_committed = false;
 };
 
@@ -401,7 +437,7 @@ STDMETHODIMP CNewObjectStream::Commit(DWORD) {
     Device* device = m_state->connected(m_session->deviceId());
     if (!device)
         return kNotConnected;
-    HRESULT created = createDeviceObject(*device, m_values, m_data, nullptr);
+    HRESULT created = createDeviceObject(*device, m_values, m_data, &m_objectId);
     m_committed = SUCCEEDED(created);
     return created;
 }
@@ -1070,6 +1106,16 @@ void CWpdSimulator::setOptimalReadSize(DWORD size) {
 void CWpdSimulator::setOptimalWriteSize(DWORD size) {
     Lock lock(m_state->mutex);
     m_state->optimalWriteSize = size;
+}
+
+void CWpdSimulator::setReadLimit(DWORD bytes) {
+    Lock lock(m_state->mutex);
+    m_state->readLimit = bytes;
+}
+
+void CWpdSimulator::setWriteLimit(DWORD bytes) {
+    Lock lock(m_state->mutex);
+    m_state->writeLimit = bytes;
 }
 
 void CWpdSimulator::failCall(const wchar_t* call, HRESULT result, int skip, int times) {

@@ -142,9 +142,13 @@ public:
     // optimal buffer size (0 allowed); 65,536 at first.
     virtual void setOptimalReadSize(DWORD size);
     virtual void setOptimalWriteSize(DWORD size);
+    // Short transfers: each stream read delivers at most bytes, each write
+    // takes at most bytes and reports that count; 0 lifts the limit.
+    virtual void setReadLimit(DWORD bytes);
+    virtual void setWriteLimit(DWORD bytes);
 
     // ---- the script (call names in CCallScript.h; the streams count as
-    // "IStream::Read", "IStream::Write" and "IStream::Commit")
+    // "IStream::Read", "IStream::Write", "IStream::Commit" and "IStream::Revert")
 
     virtual void failCall(const wchar_t* call, HRESULT result, int skip = 0, int times = -1);
     virtual void clearFailures();
