@@ -121,7 +121,8 @@ CImaging::CImaging()
     } catch (...) {
         tearDown();
         throw;
-    }    m_streamFactory = make<CWpdStreamFactory>();
+    }
+    m_streamFactory = make<CWpdStreamFactory>();
     getGlobalInstance<IStreamManager>()->addStreamFactory(m_streamFactory);
 }
 

@@ -7,6 +7,7 @@
 #include "kivo/CMemoryBlock.h"
 #include "kivo/CStreamClosedError.h"
 #include "kivo/IFileObject.h"
+#include "kivo/StreamArguments.h"
 #include "kivo/StdWString.h"
 #include "kivo/imaging/IImaging.h"
 #include "kivo/imaging/win32/ThrowIfFailed.h"
@@ -175,6 +176,7 @@ int32_t CWpdFileInStream::drop(int32_t count) {
 
 void CWpdFileInStream::readFully(void* buffer, int32_t count) {
     requireOpen();
+    requireCount(count, buffer, true, "CWpdFileInStream::readFully", this);
     if (count <= 0)
         return;
     if (!take(static_cast<uint8_t*>(buffer), count))
@@ -184,6 +186,7 @@ void CWpdFileInStream::readFully(void* buffer, int32_t count) {
 
 int32_t CWpdFileInStream::read(void* buffer, int32_t count) {
     requireOpen();
+    requireCount(count, buffer, true, "CWpdFileInStream::read", this);
     int32_t wanted = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(count, m_size - m_position)));
     if (wanted == 0)
         return 0;
@@ -199,12 +202,14 @@ int32_t CWpdFileInStream::readBuffer(void* buffer, int32_t count) {
 
 void CWpdFileInStream::skipFully(int32_t count) {
     requireOpen();
+    requireCount(count, nullptr, false, "CWpdFileInStream::skipFully", this);
     if (count > 0 && drop(count) < count)
         throw CEndOfStreamError(getURI());
 }
 
 int32_t CWpdFileInStream::skip(int32_t count) {
     requireOpen();
+    requireCount(count, nullptr, false, "CWpdFileInStream::skip", this);
     int32_t wanted = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(count, m_size - m_position)));
     if (wanted > 0 && drop(wanted) < wanted)
         throw CEndOfStreamError(getURI());

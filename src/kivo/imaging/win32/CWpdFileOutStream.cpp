@@ -6,6 +6,7 @@
 #include "kivo/CMemoryBlock.h"
 #include "kivo/IFileObject.h"
 #include "kivo/IFileSystemManager.h"
+#include "kivo/StreamArguments.h"
 #include "kivo/StdWString.h"
 #include "kivo/imaging/CWpdImagingError.h"
 #include "kivo/imaging/IImaging.h"
@@ -228,6 +229,7 @@ void CWpdFileOutStream::requireObject() {
 // through the buffer; the device sees the same chunks either way.
 void CWpdFileOutStream::write(const void* data, int32_t count) {
     requireObject();
+    requireCount(count, data, true, "CWpdFileOutStream::write", this);
     if (count <= 0)
         return;
     auto bytes = static_cast<const uint8_t*>(data);

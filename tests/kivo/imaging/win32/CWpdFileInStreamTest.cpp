@@ -5,6 +5,7 @@
 #include "kivo/CError.h"
 #include "kivo/CFileNotFoundError.h"
 #include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/CStreamClosedError.h"
 #include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
@@ -175,6 +176,20 @@ TEST_F(CWpdFileInStreamTest, ShortDataAndClosedStreamsRaiseWithoutSpinning) {
         if (c.expected == EndOfStream && std::string(c.name).find("read") != std::string::npos)
             EXPECT_EQ(stream->getPosition(), 0) << c.name;
     }
+}
+
+TEST_F(CWpdFileInStreamTest, NegativeCountsAndMissingBuffersAreRefusedBeforeTheDeviceIsAsked) {
+    P<CWpdFileInStream> stream = open();
+    char buffer[8];
+    EXPECT_THROW(stream->read(nullptr, 5), CInvalidArgError);
+    EXPECT_THROW(stream->readFully(nullptr, 5), CInvalidArgError);
+    EXPECT_THROW(stream->read(buffer, -1), CInvalidArgError);
+    EXPECT_THROW(stream->readFully(buffer, -1), CInvalidArgError);
+    EXPECT_THROW(stream->skip(-1), CInvalidArgError);
+    EXPECT_THROW(stream->skipFully(-1), CInvalidArgError);
+    EXPECT_EQ(deviceReads(), 0);
+    EXPECT_EQ(stream->getPosition(), 0);
+    EXPECT_EQ(readString(*stream, 3), "012");
 }
 
 TEST_F(CWpdFileInStreamTest, OpeningAnEmptyObjectEndsAtOnce) {

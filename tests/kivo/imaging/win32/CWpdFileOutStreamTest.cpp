@@ -2,6 +2,7 @@
 #include "kivo/imaging/win32/CWpdFileOutStream.h"
 
 #include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInvalidArgError.h"
 #include "kivo/NativePath.h"
 #include "kivo/StdWString.h"
 #include "kivo/RaisedBy.h"
@@ -104,6 +105,17 @@ TEST_F(CWpdFileOutStreamTest, WholeChunksGoAtOnceAndTheRestAtFlushOrClose) {
     stream->close();
     EXPECT_EQ(m_wpd.callCount(L"IStream::Commit"), 1);
     EXPECT_EQ(m_wpd.openConnections(kPhone), 0);
+}
+
+TEST_F(CWpdFileOutStreamTest, NegativeCountsAndMissingBytesAreRefusedBeforeTheDeviceIsAsked) {
+    P<CWpdFileOutStream> stream = open(onPhone(L"/Phone/DCIM/new.jpg"));
+    stream->setTargetFileSize(4);
+    EXPECT_THROW(stream->write(nullptr, 4), CInvalidArgError);
+    EXPECT_THROW(stream->write("abcd", -1), CInvalidArgError);
+    EXPECT_EQ(deviceWrites(), 0);
+    EXPECT_EQ(stream->getPosition(), 0);
+    stream->write("abcd", 4);
+    EXPECT_EQ(deviceWrites(), 1);
 }
 
 TEST_F(CWpdFileOutStreamTest, TargetsWithoutAFolderOnTheDeviceGoUnderTheDeviceObject) {
