@@ -1,6 +1,5 @@
 #include "kivo/filesystem/wmd/win32/CWMDFileProgress.h"
 
-#include <new>
 
 namespace kivo {
 namespace filesystem {
@@ -96,7 +95,7 @@ void newFileProgress(kivo::win32::TComPointer<CWMDFileProgress>* slot, ICopyFile
         return;
     slot->reset();
     *slot = kivo::win32::TComPointer<CWMDFileProgress>(
-        new (std::nothrow) CWMDFileProgress(listener, static_cast<int64_t>(total)));
+        new CWMDFileProgress(listener, static_cast<int64_t>(total)));
 }
 
 } // namespace win32

@@ -8,7 +8,6 @@
 #include "kivo/filesystem/wmd/win32/TransferWait.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 namespace kivo {
@@ -394,7 +393,7 @@ void resetReadOperation(kivo::win32::TComPointer<CWMDStreamOperation>* slot, CBu
         return;
     slot->reset();
     P<IOutStream> target(buffer ? static_cast<IOutStream*>(buffer) : nullptr);
-    *slot = kivo::win32::TComPointer<CWMDStreamOperation>(new (std::nothrow)
+    *slot = kivo::win32::TComPointer<CWMDStreamOperation>(new
                                                               CWMDStreamOperation(target, std::move(mutex)));
 }
 
@@ -404,7 +403,7 @@ void newWriteOperation(kivo::win32::TComPointer<CWMDStreamOperation>* slot, IInS
         return;
     slot->reset();
     *slot = kivo::win32::TComPointer<CWMDStreamOperation>(
-        new (std::nothrow) CWMDStreamOperation(name, source, std::move(mutex), 0));
+        new CWMDStreamOperation(name, source, std::move(mutex), 0));
 }
 
 } // namespace win32

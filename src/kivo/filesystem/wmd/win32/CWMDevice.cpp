@@ -470,7 +470,7 @@ bool CWMDevice::insertStream(IInStream* source, const String& target, bool overw
     TComPointer<CWMDFileProgress> progress;
     if (listener)
         newFileProgress(&progress, listener, static_cast<uint64_t>(source->getSize()));
-    TComPointer<CWMDStreamOperation> operation(new (std::nothrow)
+    TComPointer<CWMDStreamOperation> operation(new
                                                    CWMDStreamOperation(target, source, nullptr, 0));
     if (!operation)
         return false;
@@ -485,7 +485,7 @@ bool CWMDevice::readStream(IOutStream* sink, const String& path, ICopyFileProgre
     TComPointer<CWMDFileProgress> progress;
     if (listener)
         newFileProgress(&progress, listener, getStorageSize(path));
-    TComPointer<CWMDStreamOperation> operation(new (std::nothrow) CWMDStreamOperation(P<IOutStream>(sink), nullptr));
+    TComPointer<CWMDStreamOperation> operation(new CWMDStreamOperation(P<IOutStream>(sink), nullptr));
     if (!operation)
         return false;
     if (!read(operation.get(), path, progress.get(), true))
