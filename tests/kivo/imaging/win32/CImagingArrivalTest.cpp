@@ -292,6 +292,9 @@ TEST(CImagingThreads, CallersReadTheDeviceListsWhileTheWindowThreadChangesThem) 
             ++reads;
         }
     });
+    // The changes start once the reader is under way, however slow the machine.
+    while (reads.load() == 0)
+        Sleep(1);
     const wchar_t* ids[] = {kPhone, kCamera, kStick};
     for (int round = 0; round < 30; ++round) {
         for (const wchar_t* id : ids)
@@ -301,7 +304,6 @@ TEST(CImagingThreads, CallersReadTheDeviceListsWhileTheWindowThreadChangesThem) 
     }
     stop = true;
     reader.join();
-    EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(imaging->getDeviceCount(), 0);
     done = true;
     window.join();
