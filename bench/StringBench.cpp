@@ -123,7 +123,8 @@ SIZE_T privateBytes() {
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                          sizeof(counters));
-    return counters.PrivateUsage;
+    // Wine leaves PrivateUsage at 0; PagefileUsage is the same commit charge.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
 SIZE_T peakPrivateBytes() {
