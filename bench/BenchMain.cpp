@@ -15,6 +15,11 @@ std::vector<Comparison>& comparisons() {
     return all;
 }
 
+std::vector<Report>& reports() {
+    static std::vector<Report> all;
+    return all;
+}
+
 // Median of several timed runs, each long enough to be measured reliably.
 double secondsPerRun(const std::function<void()>& work) {
     using clock = std::chrono::steady_clock;
@@ -42,6 +47,11 @@ int registerComparison(Comparison comparison) {
     return static_cast<int>(comparisons().size());
 }
 
+int registerReport(Report report) {
+    reports().push_back(std::move(report));
+    return static_cast<int>(reports().size());
+}
+
 void keep(const void* value) {
     static const void* volatile sink;
     sink = value;
@@ -51,14 +61,24 @@ void keep(const void* value) {
 
 int main(int argc, char** argv) {
     const char* filter = argc > 1 ? argv[1] : nullptr;
-    std::printf("%-44s %12s %12s %8s  %s\n", "benchmark", "kivo", "baseline", "ratio", "baseline is");
+    for (const bench::Report& r : bench::reports()) {
+        if (filter && !std::strstr(r.name.c_str(), filter))
+            continue;
+        std::printf("%s: %s\n", r.name.c_str(), r.measure().c_str());
+    }
+    std::printf("%-44s %12s %12s %8s %8s  %s\n", "benchmark", "kivo", "baseline", "ratio", "target",
+                "baseline is");
     for (const bench::Comparison& c : bench::comparisons()) {
         if (filter && !std::strstr(c.name.c_str(), filter))
             continue;
         double kivo = bench::secondsPerRun(c.kivo);
         double baseline = bench::secondsPerRun(c.baseline);
-        std::printf("%-44s %10.3fus %10.3fus %8.2f  %s\n", c.name.c_str(), kivo * 1e6, baseline * 1e6,
-                    kivo / baseline, c.baselineName.c_str());
+        char target[16] = "";
+        if (c.target > 0)
+            std::snprintf(target, sizeof(target), "<= %.1f", c.target);
+        std::printf("%-44s %10.3fus %10.3fus %8.2f %8s  %s\n", c.name.c_str(), kivo * 1e6,
+                    baseline * 1e6, kivo / baseline, target, c.baselineName.c_str());
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -54,6 +54,7 @@ KIVO_BENCHMARK({"look up a global instance x100000", "std::map find under std::m
             std::lock_guard<std::mutex> guard(lock);
             bench::keep(map.find(&lock)->second.get());
         }
-    }});
+    },
+    1.5});
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "kivo/String.h"
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -66,7 +69,8 @@ KIVO_BENCHMARK({"UTF-8 to UTF-16 and back, 1 MB mixed text", "MultiByteToWideCha
         std::wstring wide = toWide(mixedUTF8());
         std::string back = toUTF8(wide);
         bench::keep(back.size());
-    }});
+    },
+    1.0});
 
 // The needle sits at the end, behind many words that begin like it.
 const wchar_t kNeedle[] = L"dOCUMENT.txt FOUND";
@@ -104,10 +108,62 @@ kivo::String utf8Haystack() {
 
 KIVO_BENCHMARK({"indexOfIgnoreCase in 1 MB of UTF-16 text", "std::wstring loop with the same case map",
     [] { bench::keep(wideHaystack()->indexOfIgnoreCase(kNeedle)); },
-    [] { bench::keep(plainFindIgnoreCase(haystack(), kNeedle)); }});
+    [] { bench::keep(plainFindIgnoreCase(haystack(), kNeedle)); },
+    1.2});
 
 KIVO_BENCHMARK({"indexOfIgnoreCase in 1 MB of UTF-8 text", "std::wstring loop with the same case map",
     [] { bench::keep(utf8Haystack()->indexOfIgnoreCase(kNeedle)); },
-    [] { bench::keep(plainFindIgnoreCase(haystack(), kNeedle)); }});
+    [] { bench::keep(plainFindIgnoreCase(haystack(), kNeedle)); },
+    1.5});
+
+// Converting must allocate the result and little more: the private bytes the
+// process commits at its peak during the conversion, beside the result's size.
+SIZE_T privateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    // Wine leaves PrivateUsage at 0; PagefileUsage is the same commit charge.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+SIZE_T peakPrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters.PeakPagefileUsage;
+}
+
+KIVO_BENCH_REPORT({"UTF-8 to UTF-16 of 64 MB mixed text", [] {
+    constexpr size_t kBytes = size_t(64) << 20;
+    // Committed in one piece, so that no growth of the source raises the peak.
+    unsigned char* source = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, kBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    const std::string& block = mixedUTF8();
+    size_t filled = 0;
+    while (filled + block.size() <= kBytes) {
+        std::memcpy(source + filled, block.data(), block.size());
+        filled += block.size();
+    }
+    std::string out;
+    {
+        kivo::String text = kivo::CUTF8String::create(source, static_cast<int>(filled), -1,
+                                                      kivo::CString::kBorrow);
+        SIZE_T before = privateBytes();
+        SIZE_T peakBefore = peakPrivateBytes();
+        kivo::String wide = kivo::String::toWChar(text);
+        SIZE_T peak = peakPrivateBytes();
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "peak private bytes during the conversion %.2f MB above the %.2f MB before "
+                      "(peak before it %.2f MB), result %.2f MB from %.2f MB",
+                      (peak - before) / 1048576.0, before / 1048576.0, peakBefore / 1048576.0,
+                      wide->getByteLength() / 1048576.0, filled / 1048576.0);
+        out = line;
+    }
+    VirtualFree(source, 0, MEM_RELEASE);
+    return out;
+}});
 
 } // namespace

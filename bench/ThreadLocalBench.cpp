@@ -25,7 +25,8 @@ KIVO_BENCHMARK({"read a CThreadLocalStorage value x100000", "thread_local read",
         for (int i = 0; i < kReads; ++i) {
             bench::keep(value);
         }
-    }});
+    },
+    2.0});
 
 constexpr int kCalls = 10000;
 
@@ -43,6 +44,7 @@ KIVO_BENCHMARK({"succeeding guarded call x10000", "plain try/catch call",
             }
             bench::keep(result);
         }
-    }});
+    },
+    3.0});
 
 } // namespace

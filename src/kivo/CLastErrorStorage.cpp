@@ -2,6 +2,7 @@
 
 #include "kivo/Cast.h"
 #include "kivo/CThreadLocalStorageThreadId.h"
+#include "kivo/win32/OsUtilities.h"
 
 CLastErrorStorage::CLastErrorStorage(const kivo::String& message, const kivo::String& type)
     : m_message(message), m_type(type) {}
@@ -27,20 +28,31 @@ namespace {
 // The store is keyed by thread id, and Windows hands the id of an ended
 // thread to new threads: only a thread whose own failure the store holds may
 // read its item. Clearing an error the thread never stored costs nothing,
-// which keeps every guarded call that succeeds cheap.
-thread_local bool t_storeHoldsOwnError = false;
+// which keeps every guarded call that succeeds cheap. The flag lives in a
+// native slot: the runtime's thread_local takes a lock on every read.
+uint32_t ownErrorSlot() {
+    static const uint32_t slot = win32::allocateThreadSlot();
+    return slot;
+}
+
+// Without a slot every thread reads the store as a thread that stored.
+bool storeHoldsOwnError(uint32_t slot) {
+    return slot == win32::kNoThreadSlot || win32::getThreadSlotValue(slot) != nullptr;
+}
 
 } // namespace
 
 void setLastError(CLastErrorStorage* error) {
-    if (!error && !t_storeHoldsOwnError)
+    const uint32_t slot = ownErrorSlot();
+    if (!error && !storeHoldsOwnError(slot))
         return;
     getLastErrorStore().set(error);
-    t_storeHoldsOwnError = error != nullptr;
+    if (slot != win32::kNoThreadSlot)
+        win32::setThreadSlotValue(slot, error ? reinterpret_cast<void*>(1) : nullptr);
 }
 
 CLastErrorStorage* getLastError() {
-    if (!t_storeHoldsOwnError)
+    if (!storeHoldsOwnError(ownErrorSlot()))
         return nullptr;
     return cast<CLastErrorStorage>(getLastErrorStore().get());
 }

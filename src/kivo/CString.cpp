@@ -11,6 +11,8 @@
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/Cast.h"
 #include "kivo/String.h"
+#include "kivo/Unicode.h"
+#include "kivo/UnicodeTranscoding.h"
 
 #include <cstring>
 #include <cwchar>
@@ -168,12 +170,60 @@ unsigned char* encodeAll(const ChunkDecoder& source, const ICharEncoding* target
     return buffer;
 }
 
+// UTF-8 to UTF-16 and back as whole runs, when both sides are the exact
+// classes; null for any other pair.
+unsigned char* transcodeDirectly(const IString& source, const ICharEncoding* target, int& total,
+                                 int& characters) {
+    TranscodedSize (*convert)(const unsigned char*, int32_t, int32_t, unsigned char*) = nullptr;
+    int32_t (*bound)(const unsigned char*, int32_t) = nullptr;
+    P<ICharEncoding> from = source.getEncoding();
+    const std::type_info& kind = typeid(*target);
+    const std::type_info& sourceKind = typeid(*from);
+    if (kind == typeid(CUTF16CharEncoding) && sourceKind == typeid(CUTF8CharEncoding)) {
+        convert = &utf8ToUTF16;
+        bound = &utf16BytesAtMostFromUTF8;
+    } else if (kind == typeid(CUTF8CharEncoding) && sourceKind == typeid(CUTF16CharEncoding)) {
+        convert = &utf16ToUTF8;
+        bound = &utf8BytesAtMostFromUTF16;
+    } else {
+        return nullptr;
+    }
+    const unsigned char* data = static_cast<const unsigned char*>(source.getData());
+    const int32_t byteLength = source.getByteLength();
+    const int32_t maxChars = source.getLength();
+    // Well-formed text, read to its end, fills the bound exactly: one
+    // counting pass, one allocation, one converting pass.
+    const int32_t atMost = bound(data, byteLength);
+    unsigned char* buffer = allocateTerminated(target, atMost);
+    TranscodedSize size = convert(data, byteLength, maxChars, buffer);
+    if (size.bytes != atMost) {
+        // Something was skipped or the count ended early: measure exactly, so
+        // that the text keeps no larger buffer than it needs.
+        delete[] buffer;
+        size = convert(data, byteLength, maxChars, nullptr);
+        buffer = allocateTerminated(target, size.bytes);
+        convert(data, byteLength, maxChars, buffer);
+    }
+    total = size.bytes;
+    characters = size.characters;
+    return buffer;
+}
+
 } // namespace
 
 CString::CString(const IString& source, ICharEncoding* target) {
-    ChunkDecoder reader(source);
     int total = 0;
     int characters = 0;
+    m_data = transcodeDirectly(source, target, total, characters);
+    if (m_data) {
+        m_byteLength = total;
+        m_terminated = true;
+        m_ownsBuffer = true;
+        m_encoding = target;
+        m_charCount = characters;
+        return;
+    }
+    ChunkDecoder reader(source);
     // Only the exact classes: a derived encoding may encode differently.
     const std::type_info& kind = typeid(*target);
     if (kind == typeid(CUTF16CharEncoding))
@@ -703,6 +753,129 @@ void setWhich(int* which, int value) {
 
 } // namespace
 
+namespace {
+
+// Reads one character forwards as the encoding's decodeChars does: what
+// starts no character is skipped, and belongs to the character after it.
+struct UTF16Forward {
+    static bool next(uint32_t& codePoint, const unsigned char* data, int32_t length,
+                     int32_t& position) {
+        while (length - position >= 2) {
+            const uint32_t unit = utf16UnitAt(data, position);
+            if (!isSurrogate(unit)) {
+                codePoint = unit;
+                position += 2;
+                return true;
+            }
+            if (isHighSurrogate(unit) && length - position >= 4) {
+                const uint32_t low = utf16UnitAt(data, position + 2);
+                if (isLowSurrogate(low)) {
+                    codePoint = combineSurrogates(unit, low);
+                    position += 4;
+                    return true;
+                }
+            }
+            position += 2;
+        }
+        return false;
+    }
+};
+
+struct UTF8Forward {
+    static bool next(uint32_t& codePoint, const unsigned char* data, int32_t length,
+                     int32_t& position) {
+        while (position < length) {
+            const unsigned char lead = data[position];
+            if (lead < 0x80) {
+                codePoint = lead;
+                ++position;
+                return true;
+            }
+            if (lead >= 0xC2 && lead < 0xE0 && length - position >= 2 &&
+                isUTF8Continuation(data[position + 1])) {
+                codePoint = (lead & 0x1Fu) << 6 | (data[position + 1] & 0x3Fu);
+                position += 2;
+                return true;
+            }
+            const int32_t after = utf8DecodeAt(codePoint, data, length, position);
+            if (after != -1) {
+                position = after;
+                return true;
+            }
+            ++position;
+        }
+        return false;
+    }
+};
+
+template <bool kIgnoreCase>
+uint32_t keyOf(const CCharacterTables& tables, uint32_t codePoint) {
+    return kIgnoreCase ? tables.lower(codePoint) : codePoint;
+}
+
+// The search of findFirst over raw text: a plain scan for the first
+// character's key, then the rest of the needle from there.
+template <class Forward, bool kIgnoreCase>
+StringPosition scanFor(const unsigned char* data, int32_t length, StringPosition from,
+                       int32_t total, const uint32_t* keys, int32_t count) {
+    const CCharacterTables& tables = CCharacterTables::global();
+    const uint32_t first = keys[0];
+    int32_t position = from.byteOffset;
+    for (int32_t index = from.charIndex; index < total; ++index) {
+        const int32_t start = position;
+        uint32_t c;
+        if (!Forward::next(c, data, length, position))
+            break;
+        if (keyOf<kIgnoreCase>(tables, c) != first)
+            continue;
+        int32_t at = position;
+        int32_t k = 1;
+        for (; k < count; ++k) {
+            uint32_t have;
+            // The text ran out inside a partial match: no later candidate fits either.
+            if (index + k >= total || !Forward::next(have, data, length, at))
+                return StringPosition::end();
+            if (keyOf<kIgnoreCase>(tables, have) != keys[k])
+                break;
+        }
+        if (k == count)
+            return StringPosition{index, start};
+    }
+    return StringPosition::end();
+}
+
+} // namespace
+
+bool CString::findDirectly(const unsigned char* data, int32_t length, const ICharEncoding* encoding,
+                           StringPosition from, int32_t total, CCharReader& needle, uint32_t first,
+                           bool caseSensitive, StringPosition& found) {
+    // Only the exact classes: a derived encoding may decode differently.
+    const std::type_info& kind = typeid(*encoding);
+    const bool utf16 = kind == typeid(CUTF16CharEncoding);
+    if (!utf16 && kind != typeid(CUTF8CharEncoding))
+        return false;
+    constexpr int32_t kMaxNeedle = 64;
+    uint32_t keys[kMaxNeedle];
+    int32_t count = 0;
+    uint32_t c = first;
+    do {
+        if (count == kMaxNeedle) {
+            // Left as the general search expects it: the first character read.
+            needle.rewind();
+            needle.next(c);
+            return false;
+        }
+        keys[count++] = caseSensitive ? c : CCharacterTables::toLower(c);
+    } while (needle.next(c));
+    if (utf16)
+        found = caseSensitive ? scanFor<UTF16Forward, false>(data, length, from, total, keys, count)
+                              : scanFor<UTF16Forward, true>(data, length, from, total, keys, count);
+    else
+        found = caseSensitive ? scanFor<UTF8Forward, false>(data, length, from, total, keys, count)
+                              : scanFor<UTF8Forward, true>(data, length, from, total, keys, count);
+    return true;
+}
+
 bool CString::isReadable(StringPosition from) const {
     return !from.isEnd() && from.byteOffset >= 0 && from.byteOffset < m_byteLength &&
            from.charIndex >= 0 && from.charIndex < m_charCount;
@@ -719,6 +892,10 @@ StringPosition CString::find(CCharReader& needle, StringPosition from, bool case
         return from;
     if (!isReadable(from))
         return StringPosition::end();
+    StringPosition found;
+    if (findDirectly(m_data, m_byteLength, m_encoding.get(), from, m_charCount, needle, first,
+                     caseSensitive, found))
+        return found;
     CCharReader self(*this, from, m_charCount);
     return caseSensitive ? findFirst<false>(self, needle, first)
                          : findFirst<true>(self, needle, first);

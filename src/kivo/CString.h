@@ -310,6 +310,11 @@ protected:
     // which (may be null) receives the list index found, -1 when none.
     // The first occurrence of needle at or after from; an empty needle is found at from.
     StringPosition find(CCharReader& needle, StringPosition from, bool caseSensitive) const;
+    // find over UTF-8 and UTF-16 text without the reader; false, with needle
+    // as it was, for other encodings and long needles.
+    static bool findDirectly(const unsigned char* data, int32_t length, const ICharEncoding* encoding,
+                             StringPosition from, int32_t total, CCharReader& needle, uint32_t first,
+                             bool caseSensitive, StringPosition& found);
     // skipEmpty passes over empty texts; length receives the length of the text found.
     template <class T>
     StringPosition findAny(TStringList<T>& texts, StringPosition from, int* which,

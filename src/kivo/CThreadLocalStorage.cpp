@@ -28,16 +28,8 @@ void CThreadLocalStorage::setPointer(void* pointer) {
     m_manager->setPointer(m_index, pointer);
 }
 
-void* CThreadLocalStorage::getPointer() {
-    return m_manager->getPointer(m_index);
-}
-
 void CThreadLocalStorage::set(IBase* object) {
     m_manager->set(m_index, object);
-}
-
-IBase* CThreadLocalStorage::get() {
-    return m_manager->get(m_index);
 }
 
 } // namespace kivo

@@ -24,9 +24,11 @@ public:
     static P<CThreadLocalStorage> create();
 
     void setPointer(void* pointer) override;
-    void* getPointer() override;
+    // Reads are inline and final, so that a caller holding the class itself
+    // pays one native slot read and an index.
+    void* getPointer() final { return m_manager->getPointer(m_index); }
     void set(IBase* object) override;
-    IBase* get() override;
+    IBase* get() final { return m_manager->get(m_index); }
 
 private:
     int32_t m_index;

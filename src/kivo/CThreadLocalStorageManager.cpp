@@ -87,10 +87,6 @@ void CThreadLocalStorageManager::freeSlot(int32_t index) {
         object->release();
 }
 
-CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::findRecord() const {
-    return static_cast<ThreadRecord*>(m_nativeSlot->get());
-}
-
 CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::getThreadRecord(int32_t index) {
     ThreadRecord* record = findRecord();
     if (!record) {
@@ -161,13 +157,6 @@ void CThreadLocalStorageManager::setPointer(int32_t index, void* pointer) {
     getThreadRecord(index)->entries[index].pointer = pointer;
 }
 
-void* CThreadLocalStorageManager::getPointer(int32_t index) {
-    ThreadRecord* record = findRecord();
-    if (!record || index < 0 || index >= record->entryCount)
-        return nullptr;
-    return record->entries[index].pointer;
-}
-
 void CThreadLocalStorageManager::set(int32_t index, IBase* object) {
     Entry& entry = getThreadRecord(index)->entries[index];
     if (object)
@@ -178,11 +167,5 @@ void CThreadLocalStorageManager::set(int32_t index, IBase* object) {
         old->release();
 }
 
-IBase* CThreadLocalStorageManager::get(int32_t index) {
-    ThreadRecord* record = findRecord();
-    if (!record || index < 0 || index >= record->entryCount)
-        return nullptr;
-    return record->entries[index].object;
-}
 
 } // namespace kivo

@@ -46,11 +46,17 @@ public:
     void freeSlot(int32_t index);
 
     void setPointer(int32_t index, void* pointer);
-    void* getPointer(int32_t index);
+    void* getPointer(int32_t index) {
+        Entry* entry = findEntry(index);
+        return entry ? entry->pointer : nullptr;
+    }
     // Adds a reference to object before releasing the value it replaces.
     void set(int32_t index, IBase* object);
     // Borrowed; null when the thread has no value there. Never makes a record.
-    IBase* get(int32_t index);
+    IBase* get(int32_t index) {
+        Entry* entry = findEntry(index);
+        return entry ? entry->object : nullptr;
+    }
 
     // The calling thread's record, made when missing and grown to hold index.
     ThreadRecord* getThreadRecord(int32_t index);
@@ -60,7 +66,14 @@ public:
 
 private:
     // The calling thread's record as its native slot names it.
-    ThreadRecord* findRecord() const;
+    ThreadRecord* findRecord() const { return static_cast<ThreadRecord*>(m_nativeSlot->get()); }
+    // The calling thread's entry of index; null when its record lacks one.
+    Entry* findEntry(int32_t index) const {
+        ThreadRecord* record = findRecord();
+        if (!record || index < 0 || index >= record->entryCount)
+            return nullptr;
+        return &record->entries[index];
+    }
     // Takes the first record of the thread out of the list; under the mutex.
     ThreadRecord* unlinkRecord(uint64_t threadId);
     // Releases the values of a record taken out of the list and frees it.

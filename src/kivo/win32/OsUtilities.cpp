@@ -3,6 +3,7 @@
 #include "kivo/win32/ProcedureAddress.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cwchar>
 #include <vector>
@@ -96,6 +97,27 @@ bool equalsAsFileNames(const wchar_t* a, size_t aLength, const wchar_t* b, size_
 
 void sleepMilliseconds(uint32_t milliseconds) {
     Sleep(milliseconds);
+}
+
+uint32_t allocateThreadSlot() {
+    DWORD slot = TlsAlloc();
+    return slot == TLS_OUT_OF_INDEXES ? kNoThreadSlot : static_cast<uint32_t>(slot);
+}
+
+void* getThreadSlotValue(uint32_t slot) {
+    // The first 64 slots sit in the thread's own block, where TlsGetValue
+    // reads them too; read there, the value costs no call.
+    if (slot < 64)
+        return reinterpret_cast<TEB*>(NtCurrentTeb())->TlsSlots[slot];
+    // TlsGetValue clears the last error, which belongs to the host's thread.
+    DWORD lastError = GetLastError();
+    void* value = TlsGetValue(slot);
+    SetLastError(lastError);
+    return value;
+}
+
+void setThreadSlotValue(uint32_t slot, void* value) {
+    TlsSetValue(slot, value);
 }
 
 void breakIfDebuggerPresent() {

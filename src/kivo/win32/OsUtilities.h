@@ -34,5 +34,15 @@ bool equalsAsFileNames(const wchar_t* a, size_t aLength, const wchar_t* b, size_
 void sleepMilliseconds(uint32_t milliseconds);
 void breakIfDebuggerPresent();
 
+// A Windows thread-local slot of the library's own, for per-thread flags on
+// hot paths where a thread_local of the runtime costs a lock; never given
+// back. kNoThreadSlot when Windows has none left.
+constexpr uint32_t kNoThreadSlot = 0xFFFFFFFFu;
+uint32_t allocateThreadSlot();
+// The calling thread's value (null when never set); the thread's Windows
+// last error stays as it was.
+void* getThreadSlotValue(uint32_t slot);
+void setThreadSlotValue(uint32_t slot, void* value);
+
 } // namespace win32
 } // namespace kivo
