@@ -64,44 +64,18 @@ struct GeneralEncoder {
     }
 };
 
-// The UTF-16 and UTF-8 encodings written out, so that the common conversions
+// The UTF-16 and UTF-8 encodings inline, so that the common conversions
 // cost no call per character. Each answers exactly as its encoding does.
 struct UTF16Encoder {
-    static int size(uint32_t codePoint) {
-        if (codePoint <= 0xFFFF)
-            return codePoint >= 0xD800 && codePoint <= 0xDFFF ? 0 : 2;
-        return codePoint <= 0x10FFFF ? 4 : 0;
-    }
+    static int size(uint32_t codePoint) { return utf16EncodedSize(codePoint); }
     static int put(uint32_t codePoint, unsigned char* buffer, int capacity, int position) {
-        int n = size(codePoint);
-        if (n == 0 || position + n > capacity)
-            return position;
-        unsigned char* out = buffer + position;
-        if (n == 2) {
-            out[0] = static_cast<unsigned char>(codePoint);
-            out[1] = static_cast<unsigned char>(codePoint >> 8);
-        } else {
-            uint32_t high = 0xD800 + ((codePoint - 0x10000) >> 10);
-            uint32_t low = 0xDC00 + ((codePoint - 0x10000) & 0x3FF);
-            out[0] = static_cast<unsigned char>(high);
-            out[1] = static_cast<unsigned char>(high >> 8);
-            out[2] = static_cast<unsigned char>(low);
-            out[3] = static_cast<unsigned char>(low >> 8);
-        }
-        return position + n;
+        return utf16EncodeChar(codePoint, buffer, capacity, position);
     }
 };
 
 struct UTF8Encoder {
-    static int size(uint32_t codePoint) {
-        return codePoint <= 0x7F ? 1 : codePoint <= 0x7FF ? 2 : codePoint <= 0xFFFF ? 3
-             : codePoint <= 0x10FFFF ? 4 : 0;
-    }
+    static int size(uint32_t codePoint) { return utf8EncodedSize(codePoint); }
     static int put(uint32_t codePoint, unsigned char* buffer, int capacity, int position) {
-        if (codePoint <= 0x7F && position < capacity) {
-            buffer[position] = static_cast<unsigned char>(codePoint);
-            return position + 1;
-        }
         return utf8EncodeChar(codePoint, buffer, capacity, position);
     }
 };
@@ -797,7 +771,7 @@ struct UTF8Forward {
                 position += 2;
                 return true;
             }
-            const int32_t after = utf8DecodeAt(codePoint, data, length, position);
+            const int32_t after = utf8DecodeChar(codePoint, data, length, position);
             if (after != -1) {
                 position = after;
                 return true;

@@ -3,10 +3,10 @@
 #include "kivo/CArray.h"
 #include "kivo/CParseError.h"
 #include "kivo/CStringTokenizerEnum.h"
-#include "kivo/CUTF8CharEncoding.h"
 #include "kivo/CWCharString.h"
 #include "kivo/HexText.h"
 #include "kivo/ICharEncoding.h"
+#include "kivo/Unicode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,26 +22,6 @@ const wchar_t kUserInfoAllowed[] = L";:,&=+$";
 const wchar_t kPathAllowed[] = L";:,/@&=+$";
 const wchar_t kQueryAllowed[] = L";:,/?@&=+$";
 const char kHexDigits[] = "0123456789ABCDEF";
-
-bool isHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-// Characters as the string objects count them: a surrogate pair is one, a
-// lone surrogate none (readers skip it).
-int countChars(const wchar_t* data, int length) {
-    int count = 0;
-    for (int i = 0; i < length; ++i) {
-        uint32_t unit = data[i];
-        if (!isSurrogate(unit)) {
-            ++count;
-        } else if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(data[i + 1])) {
-            ++count;
-            ++i;
-        }
-    }
-    return count;
-}
 
 // The UTF-16 units of a string: its own buffer when it already is UTF-16,
 // else a converted copy. Components are cut from it as slices.
@@ -79,7 +59,7 @@ public:
     }
 
     StringPosition position(int unit) const {
-        return StringPosition{countChars(m_data, unit), 2 * unit};
+        return StringPosition{utf16CharCount(m_data, unit), 2 * unit};
     }
     // The units [begin, end) as a slice; the whole text is the string itself.
     String slice(int begin, int end) const {
@@ -120,8 +100,8 @@ public:
     }
     void putCodePoint(uint32_t codePoint) {
         if (codePoint > 0xFFFF) {
-            put(static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
-            put(static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+            put(static_cast<wchar_t>(highSurrogateOf(codePoint)));
+            put(static_cast<wchar_t>(lowSurrogateOf(codePoint)));
         } else {
             put(static_cast<wchar_t>(codePoint));
         }
@@ -323,16 +303,12 @@ int findSegmentIn(const std::wstring& path, int from, const wchar_t* segment, in
 // The unit index of a character index of wide text.
 int unitOfChar(const WideText& text, int charIndex) {
     int unit = 0;
-    for (int c = 0; c < charIndex && unit < text.length(); ++c) {
-        uint32_t u = text.data()[unit];
-        if (isHighSurrogate(u) && unit + 1 < text.length() && isLowSurrogate(text.data()[unit + 1]))
-            unit += 2;
-        else
-            ++unit;
+    const wchar_t* units = text.data();
+    const int length = text.length();
+    for (int c = 0; c < charIndex && unit < length; ++c) {
+        unit += isSurrogatePairAt(units, length, unit) ? 2 : 1;
         // Lone surrogates are no characters: step over them as well.
-        while (unit < text.length() && isSurrogate(text.data()[unit]) &&
-               !(isHighSurrogate(text.data()[unit]) && unit + 1 < text.length() &&
-                 isLowSurrogate(text.data()[unit + 1])))
+        while (unit < length && isSurrogate(units[unit]) && !isSurrogatePairAt(units, length, unit))
             ++unit;
     }
     return unit;
@@ -657,8 +633,8 @@ String CURI::computeField(Field which) const {
     const wchar_t* units = static_cast<const wchar_t*>(m_text->getData());
     if (span.begin == 0 && span.end == m_text->getByteLength() / 2)
         return m_text;
-    return String(m_text->subString(StringPosition{countChars(units, span.begin), 2 * span.begin},
-                                    StringPosition{countChars(units, span.end), 2 * span.end}));
+    return String(m_text->subString(StringPosition{utf16CharCount(units, span.begin), 2 * span.begin},
+                                    StringPosition{utf16CharCount(units, span.end), 2 * span.end}));
 }
 
 void CURI::set(Field which, const String& value) {
@@ -931,9 +907,9 @@ String CURI::escapeNonASCII(const String& text) {
         }
         uint32_t codePoint = unit;
         if (isSurrogate(unit)) {
-            if (!isHighSurrogate(unit) || i + 1 >= length || !isLowSurrogate(data[i + 1]))
+            if (!isSurrogatePairAt(data, length, i))
                 continue;  // a lone surrogate is no character; readers skip it too
-            codePoint = 0x10000 + ((unit & 0x3FF) << 10) + (data[i + 1] & 0x3FF);
+            codePoint = combineSurrogates(unit, data[i + 1]);
             ++i;
         }
         unsigned char bytes[4];
@@ -1018,7 +994,7 @@ StringPosition CURI::findSegment(StringPosition from, const String& path, const 
                               static_cast<int>(std::wcslen(segment)));
     if (found < 0)
         return StringPosition::end();
-    return path->getPosition(countChars(wide.data(), found));
+    return path->getPosition(utf16CharCount(wide.data(), found));
 }
 
 String CURI::mergePaths(const String& basePath, const String& referencePath) {

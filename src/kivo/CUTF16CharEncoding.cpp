@@ -1,61 +1,40 @@
 #include "kivo/CUTF16CharEncoding.h"
 
+#include "kivo/Unicode.h"
+
 namespace kivo {
 
 namespace {
-
-uint32_t unitAt(const unsigned char* data, int32_t position) {
-    return static_cast<uint32_t>(data[position]) | static_cast<uint32_t>(data[position + 1]) << 8;
-}
-
-bool isHigh(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLow(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 // Size of the valid character at position (2 or 4), -1 when none starts there.
 int32_t charSizeAt(const unsigned char* data, int32_t byteLength, int32_t position) {
     if (position < 0 || position + 2 > byteLength)
         return -1;
-    uint32_t unit = unitAt(data, position);
+    uint32_t unit = utf16UnitAt(data, position);
     if (!isSurrogate(unit))
         return 2;
-    if (isHigh(unit) && position + 4 <= byteLength && isLow(unitAt(data, position + 2)))
+    if (isHighSurrogate(unit) && position + 4 <= byteLength &&
+        isLowSurrogate(utf16UnitAt(data, position + 2)))
         return 4;
     return -1;
 }
 
 uint32_t decodeAt(const unsigned char* data, int32_t position, int32_t size) {
-    uint32_t unit = unitAt(data, position);
+    uint32_t unit = utf16UnitAt(data, position);
     if (size == 2)
         return unit;
-    return 0x10000 + ((unit & 0x3FF) << 10) + (unitAt(data, position + 2) & 0x3FF);
+    return combineSurrogates(unit, utf16UnitAt(data, position + 2));
 }
 
 } // namespace
 
 int32_t CUTF16CharEncoding::encodeChar(uint32_t codePoint, unsigned char* buffer,
                                        int32_t capacity, int32_t position) const {
-    int32_t size = getEncodedSize(codePoint);
-    if (size == 0 || position < 0 || position + size > capacity)
-        return position;
-    if (size == 2) {
-        buffer[position] = static_cast<unsigned char>(codePoint);
-        buffer[position + 1] = static_cast<unsigned char>(codePoint >> 8);
-    } else {
-        uint32_t high = 0xD800 + ((codePoint - 0x10000) >> 10);
-        uint32_t low = 0xDC00 + ((codePoint - 0x10000) & 0x3FF);
-        buffer[position] = static_cast<unsigned char>(high);
-        buffer[position + 1] = static_cast<unsigned char>(high >> 8);
-        buffer[position + 2] = static_cast<unsigned char>(low);
-        buffer[position + 3] = static_cast<unsigned char>(low >> 8);
-    }
-    return position + size;
+    return utf16EncodeChar(codePoint, buffer, capacity, position);
 }
 
 int32_t CUTF16CharEncoding::getEncodedSize(uint32_t codePoint) const {
-    if (codePoint <= 0xFFFF)
-        return isSurrogate(codePoint) ? 0 : 2;
-    return codePoint <= 0x10FFFF ? 4 : 0;
+    return utf16EncodedSize(codePoint);
 }
 
 int32_t CUTF16CharEncoding::getCharSize(const unsigned char* data, int32_t byteLength,
@@ -120,7 +99,7 @@ int32_t CUTF16CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, i
         if (starts)
             starts[count] = position;
         if (position >= 0 && position + 2 <= byteLength) {
-            uint32_t unit = unitAt(data, position);
+            uint32_t unit = utf16UnitAt(data, position);
             if (!isSurrogate(unit)) {
                 codePoints[count++] = unit;
                 position += 2;
@@ -147,10 +126,10 @@ int32_t CUTF16CharEncoding::getPreviousCharStart(const unsigned char* data, int3
     if (position > byteLength)
         position = byteLength;
     for (int32_t p = position - 2; p >= 0; p -= 2) {
-        uint32_t unit = unitAt(data, p);
+        uint32_t unit = utf16UnitAt(data, p);
         if (!isSurrogate(unit))
             return p;
-        if (isLow(unit) && p >= 2 && isHigh(unitAt(data, p - 2)))
+        if (isLowSurrogate(unit) && p >= 2 && isHighSurrogate(utf16UnitAt(data, p - 2)))
             return p - 2;
     }
     return -1;
@@ -162,12 +141,12 @@ int32_t CUTF16CharEncoding::decodeCharBefore(uint32_t& codePoint, const unsigned
         position = byteLength;
     if (position < 2)
         return -1;
-    uint32_t unit = unitAt(data, position - 2);
+    uint32_t unit = utf16UnitAt(data, position - 2);
     if (!isSurrogate(unit)) {
         codePoint = unit;
         return position - 2;
     }
-    if (isLow(unit) && position >= 4 && isHigh(unitAt(data, position - 4))) {
+    if (isLowSurrogate(unit) && position >= 4 && isHighSurrogate(utf16UnitAt(data, position - 4))) {
         codePoint = decodeAt(data, position - 4, 4);
         return position - 4;
     }

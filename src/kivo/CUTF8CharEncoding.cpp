@@ -2,84 +2,13 @@
 
 namespace kivo {
 
-int32_t utf8SequenceLength(unsigned char leadByte) {
-    if (leadByte < 0x80)
-        return 1;
-    if (leadByte < 0xC0)
-        return -1;
-    if (leadByte < 0xE0)
-        return 2;
-    if (leadByte < 0xF0)
-        return 3;
-    if (leadByte < 0xF8)
-        return 4;
-    return -1;
-}
-
-int32_t utf8DecodeChar(uint32_t& codePoint, const unsigned char* data, int32_t length,
-                       int32_t offset) {
-    if (offset < 0 || offset >= length)
-        return -1;
-    unsigned char lead = data[offset];
-    int32_t size = utf8SequenceLength(lead);
-    if (size == -1 || offset + size > length)
-        return -1;
-    if (size == 1) {
-        codePoint = lead;
-        return offset + 1;
-    }
-    static const uint32_t kPayloadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
-    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    uint32_t value = lead & kPayloadMask[size];
-    for (int32_t i = 1; i < size; ++i) {
-        unsigned char next = data[offset + i];
-        if ((next & 0xC0) != 0x80)
-            return -1;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < kSmallest[size] || value > 0x10FFFF)
-        return -1;
-    codePoint = value;
-    return offset + size;
-}
-
-int32_t utf8EncodeChar(uint32_t codePoint, unsigned char* data, int32_t length, int32_t offset) {
-    int32_t size = codePoint <= 0x7F ? 1 : codePoint <= 0x7FF ? 2 : codePoint <= 0xFFFF ? 3
-                 : codePoint <= 0x10FFFF ? 4 : 0;
-    if (size == 0 || offset < 0 || offset + size > length)
-        return offset;
-    unsigned char* out = data + offset;
-    switch (size) {
-    case 1:
-        out[0] = static_cast<unsigned char>(codePoint);
-        break;
-    case 2:
-        out[0] = static_cast<unsigned char>(0xC0 + (codePoint >> 6));
-        out[1] = static_cast<unsigned char>(0x80 + (codePoint & 0x3F));
-        break;
-    case 3:
-        out[0] = static_cast<unsigned char>(0xE0 + (codePoint >> 12));
-        out[1] = static_cast<unsigned char>(0x80 + ((codePoint >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 + (codePoint & 0x3F));
-        break;
-    default:
-        out[0] = static_cast<unsigned char>(0xF0 + (codePoint >> 18));
-        out[1] = static_cast<unsigned char>(0x80 + ((codePoint >> 12) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 + ((codePoint >> 6) & 0x3F));
-        out[3] = static_cast<unsigned char>(0x80 + (codePoint & 0x3F));
-        break;
-    }
-    return offset + size;
-}
-
 int32_t CUTF8CharEncoding::encodeChar(uint32_t codePoint, unsigned char* buffer, int32_t capacity,
                                       int32_t position) const {
     return utf8EncodeChar(codePoint, buffer, capacity, position);
 }
 
 int32_t CUTF8CharEncoding::getEncodedSize(uint32_t codePoint) const {
-    return codePoint <= 0x7F ? 1 : codePoint <= 0x7FF ? 2 : codePoint <= 0xFFFF ? 3
-         : codePoint <= 0x10FFFF ? 4 : 0;
+    return utf8EncodedSize(codePoint);
 }
 
 int32_t CUTF8CharEncoding::getCharSize(const unsigned char* data, int32_t byteLength,
@@ -168,13 +97,13 @@ int32_t CUTF8CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, in
                 continue;
             }
             if (lead >= 0xC2 && lead < 0xE0 && position + 1 < byteLength &&
-                (data[position + 1] & 0xC0) == 0x80) {
+                isUTF8Continuation(data[position + 1])) {
                 codePoints[count++] = (lead & 0x1Fu) << 6 | (data[position + 1] & 0x3Fu);
                 position += 2;
                 continue;
             }
             if (lead >= 0xE0 && lead < 0xF0 && position + 2 < byteLength &&
-                (data[position + 1] & 0xC0) == 0x80 && (data[position + 2] & 0xC0) == 0x80) {
+                isUTF8Continuation(data[position + 1]) && isUTF8Continuation(data[position + 2])) {
                 uint32_t value = (lead & 0x0Fu) << 12 | (data[position + 1] & 0x3Fu) << 6 |
                                  (data[position + 2] & 0x3Fu);
                 if (value >= 0x800) {
@@ -184,11 +113,11 @@ int32_t CUTF8CharEncoding::decodeChars(uint32_t* codePoints, int32_t maximum, in
                 }
             }
             if (lead >= 0xF0 && lead < 0xF5 && position + 3 < byteLength &&
-                (data[position + 1] & 0xC0) == 0x80 && (data[position + 2] & 0xC0) == 0x80 &&
-                (data[position + 3] & 0xC0) == 0x80) {
+                isUTF8Continuation(data[position + 1]) && isUTF8Continuation(data[position + 2]) &&
+                isUTF8Continuation(data[position + 3])) {
                 uint32_t value = (lead & 0x07u) << 18 | (data[position + 1] & 0x3Fu) << 12 |
                                  (data[position + 2] & 0x3Fu) << 6 | (data[position + 3] & 0x3Fu);
-                if (value >= 0x10000 && value <= 0x10FFFF) {
+                if (value >= 0x10000 && value <= kMaxCodePoint) {
                     codePoints[count++] = value;
                     position += 4;
                     continue;
@@ -215,7 +144,7 @@ int32_t CUTF8CharEncoding::decodeCharBefore(uint32_t& codePoint, const unsigned 
     if (position > byteLength)
         position = byteLength;
     int32_t p = position - 1;
-    while (p >= 0 && (data[p] & 0xC0) == 0x80)
+    while (p >= 0 && isUTF8Continuation(data[p]))
         --p;
     if (p < 0)
         return -1;
@@ -237,7 +166,7 @@ int32_t CUTF8CharEncoding::decodePreviousChar(uint32_t& codePoint, const unsigne
     // Decoding within the bytes before position covers both the ASCII byte
     // and the lead byte whose sequence fits there.
     for (int32_t p = position - 1; p >= 0; --p) {
-        if ((data[p] & 0xC0) == 0x80)
+        if (isUTF8Continuation(data[p]))
             continue;
         uint32_t value;
         if (utf8DecodeChar(value, data, position, p) != -1) {

@@ -5,6 +5,7 @@
 
 #include "kivo/CCharEncoding.h"
 #include "kivo/P.h"
+#include "kivo/Unicode.h"
 
 namespace kivo {
 
@@ -36,15 +37,6 @@ public:
                         const unsigned char* data, int32_t byteLength, int32_t position,
                         int32_t* starts) const override;
 };
-
-// The sequence at offset: the offset after it, -1 when none decodes there.
-int32_t utf8DecodeChar(uint32_t& codePoint, const unsigned char* data, int32_t length, int32_t offset);
-// The offset after the written bytes; offset unchanged above U+10FFFF or
-// when the bytes do not fit before length.
-int32_t utf8EncodeChar(uint32_t codePoint, unsigned char* data, int32_t length, int32_t offset);
-// Length of a sequence from its lead byte: 1 to 4, -1 for a continuation
-// byte or a byte from 0xF8 up.
-int32_t utf8SequenceLength(unsigned char leadByte);
 
 template <class I> P<I> createGlobalInstance();
 template <> P<CUTF8CharEncoding> createGlobalInstance<CUTF8CharEncoding>();

@@ -21,6 +21,33 @@ inline uint32_t combineSurrogates(uint32_t high, uint32_t low) {
     return 0x10000 + ((high & 0x3FF) << 10) + (low & 0x3FF);
 }
 
+// The pair of a code point from U+10000 up.
+inline uint32_t highSurrogateOf(uint32_t codePoint) { return 0xD800 + ((codePoint - 0x10000) >> 10); }
+inline uint32_t lowSurrogateOf(uint32_t codePoint) { return 0xDC00 + ((codePoint - 0x10000) & 0x3FF); }
+
+// Whether units[i] and units[i + 1] form a surrogate pair, for any 16-bit
+// unit type (wchar_t text as well as decoded units).
+template <class Unit>
+inline bool isSurrogatePairAt(const Unit* units, int32_t length, int32_t i) {
+    return isHighSurrogate(units[i]) && i + 1 < length && isLowSurrogate(units[i + 1]);
+}
+
+// Characters of UTF-16 units as the readers count them: a pair is one, a
+// lone surrogate none (readers skip it).
+template <class Unit>
+inline int32_t utf16CharCount(const Unit* units, int32_t length) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (!isSurrogate(units[i])) {
+            ++count;
+        } else if (isSurrogatePairAt(units, length, i)) {
+            ++count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 // Bytes of codePoint in UTF-16: 2, 4, or 0 for surrogate values and values
 // above U+10FFFF, which UTF-16 cannot hold.
 inline int32_t utf16EncodedSize(uint32_t codePoint) {
@@ -52,6 +79,22 @@ inline void utf16PutUnit(unsigned char* out, uint32_t unit) {
 #endif
 }
 
+// The offset after codePoint written little-endian at offset; offset
+// unchanged when UTF-16 cannot hold it or it does not fit before length.
+inline int32_t utf16EncodeChar(uint32_t codePoint, unsigned char* data, int32_t length,
+                               int32_t offset) {
+    const int32_t size = utf16EncodedSize(codePoint);
+    if (size == 0 || offset < 0 || size > length - offset)
+        return offset;
+    if (size == 2) {
+        utf16PutUnit(data + offset, codePoint);
+    } else {
+        utf16PutUnit(data + offset, highSurrogateOf(codePoint));
+        utf16PutUnit(data + offset + 2, lowSurrogateOf(codePoint));
+    }
+    return offset + size;
+}
+
 // ---- UTF-8
 
 // Length of a sequence from its lead byte: 1 to 4, -1 for a continuation
@@ -77,12 +120,47 @@ inline int32_t utf8EncodedSize(uint32_t codePoint) {
          : codePoint <= kMaxCodePoint ? 4 : 0;
 }
 
-inline bool isUTF8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool isUTF8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Writes the size bytes (utf8EncodedSize) of codePoint at out.
+inline void utf8PutChar(unsigned char* out, uint32_t codePoint, int32_t size) {
+    switch (size) {
+    case 1:
+        out[0] = static_cast<unsigned char>(codePoint);
+        break;
+    case 2:
+        out[0] = static_cast<unsigned char>(0xC0 | codePoint >> 6);
+        out[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        break;
+    case 3:
+        out[0] = static_cast<unsigned char>(0xE0 | codePoint >> 12);
+        out[1] = static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        break;
+    default:
+        out[0] = static_cast<unsigned char>(0xF0 | codePoint >> 18);
+        out[1] = static_cast<unsigned char>(0x80 | (codePoint >> 12 & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F));
+        out[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        break;
+    }
+}
+
+// The offset after the written bytes; offset unchanged above U+10FFFF or
+// when the bytes do not fit before length.
+inline int32_t utf8EncodeChar(uint32_t codePoint, unsigned char* data, int32_t length,
+                              int32_t offset) {
+    const int32_t size = utf8EncodedSize(codePoint);
+    if (size == 0 || offset < 0 || size > length - offset)
+        return offset;
+    utf8PutChar(data + offset, codePoint, size);
+    return offset + size;
+}
 
 // The shortest-form sequence at offset: the offset after it, -1 when none
 // decodes there (also for offsets outside [0, length)).
-inline int32_t utf8DecodeAt(uint32_t& codePoint, const unsigned char* data, int32_t length,
-                            int32_t offset) {
+inline int32_t utf8DecodeChar(uint32_t& codePoint, const unsigned char* data, int32_t length,
+                              int32_t offset) {
     if (offset < 0 || offset >= length)
         return -1;
     const unsigned char lead = data[offset];

@@ -87,7 +87,7 @@ TranscodedSize utf8ToUTF16Pass(const unsigned char* data, int32_t length, int32_
             }
         }
         uint32_t codePoint;
-        const int32_t next = utf8DecodeAt(codePoint, data, length, p);
+        const int32_t next = utf8DecodeChar(codePoint, data, length, p);
         if (next == -1) {
             ++p;
             continue;
@@ -102,8 +102,8 @@ TranscodedSize utf8ToUTF16Pass(const unsigned char* data, int32_t length, int32_
             written += 2;
         } else {
             if (kWrite) {
-                putUnit(out + written, 0xD800 + ((codePoint - 0x10000) >> 10));
-                putUnit(out + written + 2, 0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+                putUnit(out + written, highSurrogateOf(codePoint));
+                putUnit(out + written + 2, lowSurrogateOf(codePoint));
             }
             written += 4;
         }
@@ -144,29 +144,19 @@ TranscodedSize utf16ToUTF8Pass(const unsigned char* data, int32_t length, int32_
             p += 2;
             written += 1;
         } else if (unit < 0x800) {
-            if (kWrite) {
-                o[0] = static_cast<unsigned char>(0xC0 | unit >> 6);
-                o[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-            }
+            if (kWrite)
+                utf8PutChar(o, unit, 2);
             p += 2;
             written += 2;
         } else if (!isSurrogate(unit)) {
-            if (kWrite) {
-                o[0] = static_cast<unsigned char>(0xE0 | unit >> 12);
-                o[1] = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
-                o[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-            }
+            if (kWrite)
+                utf8PutChar(o, unit, 3);
             p += 2;
             written += 3;
         } else if (isHighSurrogate(unit) && length - p >= 4 &&
                    isLowSurrogate(utf16UnitAt(data, p + 2))) {
-            if (kWrite) {
-                const uint32_t codePoint = combineSurrogates(unit, utf16UnitAt(data, p + 2));
-                o[0] = static_cast<unsigned char>(0xF0 | codePoint >> 18);
-                o[1] = static_cast<unsigned char>(0x80 | (codePoint >> 12 & 0x3F));
-                o[2] = static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F));
-                o[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-            }
+            if (kWrite)
+                utf8PutChar(o, combineSurrogates(unit, utf16UnitAt(data, p + 2)), 4);
             p += 4;
             written += 4;
         } else {
@@ -186,7 +176,7 @@ struct UTF8Bound {
     unsigned char bytes[256];
     constexpr UTF8Bound() : bytes() {
         for (int b = 0; b < 256; ++b)
-            bytes[b] = (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 4 : 2;
+            bytes[b] = isUTF8Continuation(static_cast<unsigned char>(b)) ? 0 : b >= 0xF0 ? 4 : 2;
     }
 };
 constexpr UTF8Bound kUTF8Bound;
