@@ -386,12 +386,34 @@ NameParts splitPathUnits(const wchar_t* units, int length) {
     return parts;
 }
 
-// The escaped field each unescaped field is decoded from; -1 for the fields
-// that stand in the URI text themselves.
-const int kPartner[] = {-1, -1, 1, -1, 3, -1, 5, -1, -1, -1, 9, -1, 11, -1, 13, -1, 15, -1, 17,
-                        -1, 19, -1, 21};
-
 } // namespace
+
+// In the order of Field.
+const CURI::Field CURI::kPartner[] = {
+    kNoField,                   // kScheme
+    kNoField,                   // kEscapedSchemeSpecificPart
+    kEscapedSchemeSpecificPart, // kSchemeSpecificPart
+    kNoField,                   // kEscapedAuthority
+    kEscapedAuthority,          // kAuthority
+    kNoField,                   // kEscapedUserInfo
+    kEscapedUserInfo,           // kUserInfo
+    kNoField,                   // kHost
+    kNoField,                   // kPort
+    kNoField,                   // kEscapedPath
+    kEscapedPath,               // kPath
+    kNoField,                   // kEscapedFilename
+    kEscapedFilename,           // kFilename
+    kNoField,                   // kEscapedItemname
+    kEscapedItemname,           // kItemname
+    kNoField,                   // kEscapedFileExtension
+    kEscapedFileExtension,      // kFileExtension
+    kNoField,                   // kEscapedParentFolder
+    kEscapedParentFolder,       // kParentFolder
+    kNoField,                   // kEscapedQuery
+    kEscapedQuery,              // kQuery
+    kNoField,                   // kEscapedFragment
+    kEscapedFragment,           // kFragment
+};
 
 // --- construction
 
@@ -600,8 +622,8 @@ bool CURI::isPresent(Field which) const {
     IString* made = __atomic_load_n(&m_fields[which], __ATOMIC_ACQUIRE);
     if (made)
         return !made->isNull();
-    if (kPartner[which] >= 0)
-        return isPresent(static_cast<Field>(kPartner[which]));
+    if (kPartner[which] != kNoField)
+        return isPresent(kPartner[which]);
     return m_spans[which].begin >= 0;
 }
 
@@ -620,8 +642,8 @@ IString* CURI::makeField(Field which) const {
 }
 
 String CURI::computeField(Field which) const {
-    if (kPartner[which] >= 0) {
-        String decoded = unescape(field(static_cast<Field>(kPartner[which])));
+    if (kPartner[which] != kNoField) {
+        String decoded = unescape(field(kPartner[which]));
         // As parsed: the decoded path holds no dot segments.
         if (which == kPath)
             removeDotSegments(decoded);
@@ -659,7 +681,7 @@ void CURI::settle() {
     if (!m_textIsCurrent)
         return;
     for (int f = 0; f < kFieldCount; ++f)
-        if (kPartner[f] < 0 && !m_fields[f] && m_spans[f].begin >= 0)
+        if (kPartner[f] == kNoField && !m_fields[f] && m_spans[f].begin >= 0)
             makeField(static_cast<Field>(f));
     for (Span& span : m_spans)
         span = Span{-1, -1};
@@ -796,7 +818,7 @@ void CURI::deriveEscapedNameParts() {
 
 void CURI::deriveUnescapedParts() {
     for (int f = 0; f < kFieldCount; ++f)
-        if (kPartner[f] >= 0)
+        if (kPartner[f] != kNoField)
             forget(static_cast<Field>(f));
 }
 

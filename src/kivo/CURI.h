@@ -159,6 +159,7 @@ public:
 private:
     // The 23 text fields in their order; escaped forms before unescaped ones.
     enum Field : int {
+        kNoField = -1,
         kScheme,
         kEscapedSchemeSpecificPart,
         kSchemeSpecificPart,
@@ -184,6 +185,9 @@ private:
         kFragment,
         kFieldCount
     };
+    // The escaped field each unescaped field is decoded from; kNoField for
+    // the fields that stand in the URI text themselves.
+    static const Field kPartner[];
     // Units [begin, end) of the parsed text; begin -1: absent.
     struct Span {
         int32_t begin;
