@@ -245,9 +245,13 @@ struct CWmdmSimulator::State {
     void startTransfer(std::function<void()> work) {
         std::lock_guard<std::mutex> lock(threadMutex);
         ++running;
-        transfers.emplace_back([this, work] {
+        transfers.emplace_back([this, work]() mutable {
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             work();
+            // What the work holds (the caller's operation and progress
+            // objects) is released before the transfer counts as ended: a
+            // caller may free them as soon as it sees none running.
+            work = nullptr;
             CoUninitialize();
             std::lock_guard<std::mutex> done(threadMutex);
             --running;
