@@ -496,6 +496,27 @@ struct Transfer {
     }
     ~Transfer() { release(); }
 
+    // What a storage-control call hands over: the local file, or the
+    // operation when the mode asks for one, and the progress object when
+    // the mode asks for progress (both held until the transfer ends).
+    void take(State* owner, const std::wstring& deviceName, std::shared_ptr<Node> target, bool inserting,
+              UINT mode, IWMDMOperation* givenOperation, const std::wstring& file, IWMDMProgress* givenProgress) {
+        state = owner;
+        device = deviceName;
+        insert = inserting;
+        node = std::move(target);
+        if (mode & WMDM_CONTENT_OPERATIONINTERFACE) {
+            operation = givenOperation;
+            operation->AddRef();
+        } else {
+            localFile = file;
+        }
+        if ((mode & WMDM_MODE_PROGRESS) && givenProgress) {
+            progress = givenProgress;
+            progress->AddRef();
+        }
+    }
+
     void release() {
         if (operation)
             operation->Release();
@@ -887,20 +908,7 @@ public:
             bool throughOperation = (mode & WMDM_CONTENT_OPERATIONINTERFACE) != 0;
             if (throughOperation ? !operation : !file)
                 return E_INVALIDARG;
-            transfer.state = m_state.get();
-            transfer.device = m_device;
-            transfer.insert = false;
-            transfer.node = m_node;
-            if (throughOperation) {
-                transfer.operation = operation;
-                operation->AddRef();
-            } else {
-                transfer.localFile = file;
-            }
-            if ((mode & WMDM_MODE_PROGRESS) && progress) {
-                transfer.progress = progress;
-                progress->AddRef();
-            }
+            transfer.take(m_state.get(), m_device, m_node, false, mode, operation, file ? file : L"", progress);
         }
         return run(mode, transfer);
     }
@@ -1000,22 +1008,10 @@ private:
                 return E_INVALIDARG;
             if (m_node->child(name.c_str()) && !overwrite)
                 return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-            transfer.state = m_state.get();
-            transfer.device = m_device;
-            transfer.insert = true;
-            transfer.node = m_node;
+            transfer.take(m_state.get(), m_device, m_node, true, mode, operation, sourceFile ? sourceFile : L"",
+                          progress);
             transfer.name = name;
             transfer.overwrite = overwrite;
-            if (throughOperation) {
-                transfer.operation = operation;
-                operation->AddRef();
-            } else {
-                transfer.localFile = sourceFile;
-            }
-            if ((mode & WMDM_MODE_PROGRESS) && progress) {
-                transfer.progress = progress;
-                progress->AddRef();
-            }
             if (metadata)
                 transfer.metadata = static_cast<CMetadata*>(metadata)->items();
         }
