@@ -68,13 +68,34 @@ std::vector<ItemData> shellItemsOf(int csidl) {
     return items;
 }
 
-std::vector<ItemData> shellItemsOf(const std::wstring& path) {
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)))
-        return {};
-    std::vector<ItemData> items = itemsOf(list);
-    CoTaskMemFree(list);
-    return items;
+// Whether the shell names both lists one item. Their bytes carry each
+// folder's last-write time, which tests running beside this one change in
+// the temporary folder, so the bytes alone cannot tell.
+bool sameShellItem(LPCITEMIDLIST a, LPCITEMIDLIST b) {
+    IShellFolder* desktop = nullptr;
+    if (!a || !b || FAILED(SHGetDesktopFolder(&desktop)))
+        return false;
+    HRESULT order = desktop->CompareIDs(0, a, b);
+    desktop->Release();
+    return SUCCEEDED(order) && HRESULT_CODE(order) == 0 && itemsOf(a).size() == itemsOf(b).size();
+}
+
+bool isShellsListOf(LPCITEMIDLIST list, const std::wstring& path) {
+    LPITEMIDLIST shells = nullptr;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &shells, 0, nullptr)))
+        return false;
+    bool same = sameShellItem(list, shells);
+    CoTaskMemFree(shells);
+    return same;
+}
+
+bool isShellsListOf(LPCITEMIDLIST list, int csidl) {
+    LPITEMIDLIST shells = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &shells)))
+        return false;
+    bool same = sameShellItem(list, shells);
+    CoTaskMemFree(shells);
+    return same;
 }
 
 P<IURI> shellIdURIOf(const std::wstring& path, bool isFolder) {
@@ -181,11 +202,11 @@ TEST_F(CFileSystemShellTest, SpecialFoldersAreTheShellsOwnLists) {
         SCOPED_TRACE(csidl);
         P<CItemIDList> list = CFileSystem::getSpecialFolderIDList(csidl);
         ASSERT_TRUE(list);
-        EXPECT_EQ(itemsOf(list->getIDList()), shellItemsOf(csidl));
+        EXPECT_TRUE(isShellsListOf(list->getIDList(), csidl));
         P<IURI> uri = CFileSystem::getSpecialFolderShellIdURI(csidl);
         ASSERT_TRUE(uri);
         EXPECT_TRUE(uri->isFolder());
-        EXPECT_EQ(itemsOf(win32::parseShellIdURI(uri)->getIDList()), shellItemsOf(csidl));
+        EXPECT_TRUE(isShellsListOf(win32::parseShellIdURI(uri)->getIDList(), csidl));
     }
 }
 
@@ -208,9 +229,10 @@ TEST_F(CFileSystemShellTest, PathsParseIntoTheShellsAbsoluteLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         P<CItemIDList> list = CFileSystem::itemIDListFromPath(stringOf(c.path));
-        EXPECT_EQ(itemsOf(list->getIDList()), shellItemsOf(c.shellPath));
+        EXPECT_TRUE(isShellsListOf(list->getIDList(), c.shellPath));
         EXPECT_FALSE(itemsOf(list->getIDList()).empty());
     }
+    EXPECT_FALSE(isShellsListOf(CFileSystem::itemIDListFromPath(stringOf(L"C:\\"))->getIDList(), scratch.path()));
     std::wstring missing = scratch.file(L"missing");
     std::wstring message = raisedBy([&] { CFileSystem::itemIDListFromPath(stringOf(missing)); });
     std::wstring expected = L"Error: Error obtaining ITEMIDLIST from path or name:" + missing + L" result:-";
