@@ -46,7 +46,7 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_AudioInDevice_GetName(KIVO_HANDLE devi
 }
 
 KIVO_API int KIVO_CALL KIVO_MEDIA_AudioInDevice_GetMediaAPI(KIVO_HANDLE device) {
-    return guarded<int>(-1, [&] { return objectOf<win32::IWin32AudioDevice>(device)->getMediaAPI(); });
+    return guarded<int>(-1, [&] { return objectOf<media::win32::IWin32AudioDevice>(device)->getMediaAPI(); });
 }
 
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_MEDIA_AudioInDevice_FindBestFittingAudioFormat(KIVO_HANDLE device, int sampleRate,

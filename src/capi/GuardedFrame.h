@@ -40,10 +40,6 @@ struct InvalidHandle {};
 
 // ---- the frame's steps
 
-inline void clearLastError() {
-    setLastError(nullptr);
-}
-
 inline String logComponent() {
     return String(L"kivo_shared");
 }

@@ -62,4 +62,8 @@ namespace {
 CThreadLocalStorageThreadId& g_lastErrorStoreAtLoad = getLastErrorStore();
 } // namespace
 
+// Set at load; kNoThreadSlot plus one wraps to 0, which leaves every clear
+// to setLastError.
+uint32_t detail::g_ownErrorSlotPlusOne = ownErrorSlot() + 1;
+
 } // namespace kivo

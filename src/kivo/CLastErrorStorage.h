@@ -6,6 +6,9 @@
 #include "kivo/CObject.h"
 #include "kivo/P.h"
 #include "kivo/String.h"
+#include "kivo/win32/OsUtilities.h"
+
+#include <cstdint>
 
 namespace kivo {
 class CThreadLocalStorageThreadId;
@@ -35,6 +38,21 @@ CThreadLocalStorageThreadId& getLastErrorStore();
 
 // Replaces the calling thread's last error; null clears it.
 void setLastError(CLastErrorStorage* error);
+
+namespace detail {
+// The native slot of the per-thread flag "this thread stored an error", plus
+// one; 0 before the library has loaded or when Windows had no slot left.
+extern uint32_t g_ownErrorSlotPlusOne;
+} // namespace detail
+
+// setLastError(nullptr), inline for every guarded call: a thread that never
+// stored an error has nothing to clear, which one slot read tells.
+inline void clearLastError() {
+    const uint32_t slotPlusOne = detail::g_ownErrorSlotPlusOne;
+    if (slotPlusOne != 0 && !win32::getThreadSlotValue(slotPlusOne - 1))
+        return;
+    setLastError(nullptr);
+}
 
 // The calling thread's last error, borrowed; null when it has none, and null
 // on a thread that never set one even when an ended thread with the same id

@@ -4,6 +4,7 @@
 #include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
 #include "kivo/ISimpleThreadLocalStorageFactory.h"
+#include "kivo/win32/CSimpleThreadLocalStorage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,18 @@
 
 namespace kivo {
 
+namespace {
+
+uint32_t nativeIndexOf(ISimpleThreadLocalStorage* slot) {
+    auto* windowsSlot = dynamic_cast<win32::CSimpleThreadLocalStorage*>(slot);
+    return windowsSlot ? windowsSlot->getIndex() : win32::kNoThreadSlot;
+}
+
+} // namespace
+
 CThreadLocalStorageManager::CThreadLocalStorageManager()
     : m_nativeSlot(getGlobalInstance<ISimpleThreadLocalStorageFactory>()->create()),
+      m_nativeIndex(nativeIndexOf(m_nativeSlot.get())),
       m_mutex(createMutex()),
       m_threadManager(getGlobalInstance<IThreadManager>()),
       m_records(nullptr),

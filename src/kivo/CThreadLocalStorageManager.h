@@ -9,6 +9,7 @@
 #include "kivo/ISimpleThreadLocalStorage.h"
 #include "kivo/IThreadManager.h"
 #include "kivo/P.h"
+#include "kivo/win32/OsUtilities.h"
 
 #include <cstdint>
 
@@ -65,8 +66,13 @@ public:
     void releaseThread(uint64_t threadId);
 
 private:
-    // The calling thread's record as its native slot names it.
-    ThreadRecord* findRecord() const { return static_cast<ThreadRecord*>(m_nativeSlot->get()); }
+    // The calling thread's record as its native slot names it; read inline
+    // when the slot is a Windows index, which spares a virtual call per read.
+    ThreadRecord* findRecord() const {
+        if (m_nativeIndex != win32::kNoThreadSlot)
+            return static_cast<ThreadRecord*>(win32::getThreadSlotValue(m_nativeIndex));
+        return static_cast<ThreadRecord*>(m_nativeSlot->get());
+    }
     // The calling thread's entry of index; null when its record lacks one.
     Entry* findEntry(int32_t index) const {
         ThreadRecord* record = findRecord();
@@ -81,6 +87,8 @@ private:
     static void releaseEntries(Entry* entries, int32_t count);
 
     P<ISimpleThreadLocalStorage> m_nativeSlot;
+    // The Windows index behind m_nativeSlot; kNoThreadSlot when it has none.
+    uint32_t m_nativeIndex;
     P<IMutex> m_mutex;
     P<IThreadManager> m_threadManager;
     ThreadRecord* m_records;

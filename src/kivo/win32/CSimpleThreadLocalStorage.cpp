@@ -1,5 +1,7 @@
 #include "kivo/win32/CSimpleThreadLocalStorage.h"
 
+#include "kivo/win32/OsUtilities.h"
+
 #include <windows.h>
 
 namespace kivo {
@@ -17,7 +19,7 @@ void CSimpleThreadLocalStorage::set(void* pointer) {
 }
 
 void* CSimpleThreadLocalStorage::get() {
-    return TlsGetValue(m_index);
+    return getThreadSlotValue(m_index);
 }
 
 } // namespace win32

@@ -21,6 +21,8 @@ public:
 
     void set(void* pointer) override;
     void* get() override;
+    // The Windows index; TLS_OUT_OF_INDEXES when Windows had none left.
+    uint32_t getIndex() const { return m_index; }
 
 private:
     uint32_t m_index;

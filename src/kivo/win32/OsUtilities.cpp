@@ -3,7 +3,6 @@
 #include "kivo/win32/ProcedureAddress.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <cwchar>
 #include <vector>
@@ -104,11 +103,7 @@ uint32_t allocateThreadSlot() {
     return slot == TLS_OUT_OF_INDEXES ? kNoThreadSlot : static_cast<uint32_t>(slot);
 }
 
-void* getThreadSlotValue(uint32_t slot) {
-    // The first 64 slots sit in the thread's own block, where TlsGetValue
-    // reads them too; read there, the value costs no call.
-    if (slot < 64)
-        return reinterpret_cast<TEB*>(NtCurrentTeb())->TlsSlots[slot];
+void* getExpansionThreadSlotValue(uint32_t slot) {
     // TlsGetValue clears the last error, which belongs to the host's thread.
     DWORD lastError = GetLastError();
     void* value = TlsGetValue(slot);

@@ -39,9 +39,23 @@ void breakIfDebuggerPresent();
 // back. kNoThreadSlot when Windows has none left.
 constexpr uint32_t kNoThreadSlot = 0xFFFFFFFFu;
 uint32_t allocateThreadSlot();
+// The value of a slot above the thread block's 64; see getThreadSlotValue.
+void* getExpansionThreadSlotValue(uint32_t slot);
 // The calling thread's value (null when never set); the thread's Windows
-// last error stays as it was.
-void* getThreadSlotValue(uint32_t slot);
+// last error stays as it was. The first 64 slots sit in the thread's own
+// block, where TlsGetValue reads them too: read there inline, a value costs
+// two instructions and no call.
+inline void* getThreadSlotValue(uint32_t slot) {
+#if defined(__i386__)
+    if (slot < 64) {
+        const char* block;
+        // fs:0x18 holds the block's own address; its slots start at 0xE10.
+        __asm__ __volatile__("movl %%fs:0x18, %0" : "=r"(block));
+        return reinterpret_cast<void* const*>(block + 0xE10)[slot];
+    }
+#endif
+    return getExpansionThreadSlotValue(slot);
+}
 void setThreadSlotValue(uint32_t slot, void* value);
 
 } // namespace win32

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 using namespace kivo::win32;
 
 namespace {
@@ -66,4 +68,56 @@ TEST(OsUtilitiesTest, IsWindowsNTAgreesWithThePlatformId) {
 TEST(OsUtilitiesTest, CharToWideConvertsAnAsciiByte) {
     EXPECT_EQ(charToWide('A'), L'A');
     EXPECT_EQ(charToWide('~'), L'~');
+}
+
+namespace {
+
+struct SlotsOfOtherThread {
+    const std::vector<DWORD>* slots;
+    bool allNull;
+};
+
+DWORD WINAPI readSlotsOnOtherThread(void* argument) {
+    SlotsOfOtherThread& other = *static_cast<SlotsOfOtherThread*>(argument);
+    other.allNull = true;
+    for (DWORD slot : *other.slots)
+        other.allNull = other.allNull && getThreadSlotValue(slot) == nullptr;
+    return 0;
+}
+
+} // namespace
+
+// The inline read of the thread block's slots against TlsGetValue, for slots
+// in the block and beyond it, on this thread and on another; neither read
+// may change the thread's last error.
+TEST(OsUtilitiesTest, ThreadSlotValuesAreTlsGetValuesAndKeepTheLastError) {
+    std::vector<DWORD> slots;
+    for (int i = 0; i < 80; ++i) {
+        DWORD slot = TlsAlloc();
+        ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+        slots.push_back(slot);
+    }
+    ASSERT_LT(slots.front(), 64u);
+    ASSERT_GE(slots.back(), 64u);
+    int values[80] = {};
+    for (size_t i = 0; i < slots.size(); ++i)
+        setThreadSlotValue(slots[i], &values[i]);
+
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(slots[i]);
+        SetLastError(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(getThreadSlotValue(slots[i]), &values[i]);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(getThreadSlotValue(slots[i]), TlsGetValue(slots[i]));
+    }
+
+    SlotsOfOtherThread other{&slots, false};
+    HANDLE thread = CreateThread(nullptr, 0, &readSlotsOnOtherThread, &other, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_TRUE(other.allNull);
+
+    for (DWORD slot : slots)
+        TlsFree(slot);
 }
