@@ -125,7 +125,13 @@ struct UTF8Forward {
 
 template <bool kIgnoreCase>
 uint32_t keyOf(const CCharacterTables& tables, uint32_t codePoint) {
-    return kIgnoreCase ? tables.lower(codePoint) : codePoint;
+    if (!kIgnoreCase)
+        return codePoint;
+    // The tables lower only A to Z below 0x80; most text is ASCII, and this
+    // spares the two table reads.
+    if (codePoint < 0x80)
+        return codePoint - 'A' < 26u ? codePoint + ('a' - 'A') : codePoint;
+    return tables.lower(codePoint);
 }
 
 // The search of findFirst over raw text: a plain scan for the first

@@ -40,6 +40,14 @@ TEST(CCharacterTablesTest, MapsSimpleCaseMappingsOfUnicode40) {
     }
 }
 
+// The ignore-case search folds ASCII without the tables and relies on this.
+TEST(CCharacterTablesTest, LowersOnlyAToZBelow0x80) {
+    for (uint32_t cp = 0; cp < 0x80; ++cp) {
+        const uint32_t expected = cp >= 'A' && cp <= 'Z' ? cp + 0x20 : cp;
+        EXPECT_EQ(CCharacterTables::toLower(cp), expected) << cp;
+    }
+}
+
 TEST(CCharacterTablesTest, CoversU0000ToU2FA1D) {
     EXPECT_EQ(CCharacterTables::global().getCount(), 0x2FA1E);
 }
