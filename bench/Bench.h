@@ -29,6 +29,10 @@ struct Report {
 
 int registerReport(Report report);
 
+// The median of several timed runs of work, each long enough to be measured
+// reliably.
+double secondsPerRun(const std::function<void()>& work);
+
 // Keeps the optimiser from dropping a computed value.
 void keep(const void* value);
 template <class T>

@@ -20,7 +20,8 @@ std::vector<Report>& reports() {
     return all;
 }
 
-// Median of several timed runs, each long enough to be measured reliably.
+} // namespace
+
 double secondsPerRun(const std::function<void()>& work) {
     using clock = std::chrono::steady_clock;
     work();  // warm-up
@@ -39,8 +40,6 @@ double secondsPerRun(const std::function<void()>& work) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
-
-} // namespace
 
 int registerComparison(Comparison comparison) {
     comparisons().push_back(std::move(comparison));

@@ -106,7 +106,7 @@ CGlobalObjFactory& CGlobalObjFactory::getFactory() {
 
 bool CGlobalObjFactory::copyInstance(const void* key, void* destination,
                                      void (*copy)(void* slot, void* destination)) {
-    CLock lock(m_mapLock);
+    MapGuard lock(*this);
     auto found = m_entries.find(key);
     if (found == m_entries.end())
         return false;
@@ -117,7 +117,7 @@ bool CGlobalObjFactory::copyInstance(const void* key, void* destination,
 void CGlobalObjFactory::insert(const void* key, IPtrHolder* holder) {
     // Out of memory here leaves no entry: the holder goes, and with it the
     // instance once the creator's reference is dropped.
-    CLock lock(m_mapLock);
+    MapGuard lock(*this);
     try {
         m_creationOrder.emplace_back(key, holder);
         try {
@@ -139,7 +139,7 @@ void CGlobalObjFactory::cleanup() {
     for (;;) {
         std::pair<const void*, IPtrHolder*> last;
         {
-            CLock lock(m_mapLock);
+            MapGuard lock(*this);
             if (m_creationOrder.empty())
                 return;
             last = m_creationOrder.back();
@@ -151,7 +151,7 @@ void CGlobalObjFactory::cleanup() {
 }
 
 std::deque<const void*> CGlobalObjFactory::getCreationOrder() const {
-    CLock lock(m_mapLock);
+    MapGuard lock(*this);
     std::deque<const void*> keys;
     for (const auto& entry : m_creationOrder)
         keys.push_back(entry.first);

@@ -71,6 +71,21 @@ private:
         CGlobalObjFactory& m_factory;
     };
 
+    // Holds the map lock. Unlike CLock it takes no reference to the mutex:
+    // the registry owns it, and a reference pair would add a third of a
+    // lookup's time.
+    class MapGuard {
+    public:
+        explicit MapGuard(const CGlobalObjFactory& factory) : m_lock(*factory.m_mapLock) { m_lock.lock(); }
+        ~MapGuard() { m_lock.unlock(); }
+
+        MapGuard(const MapGuard&) = delete;
+        MapGuard& operator=(const MapGuard&) = delete;
+
+    private:
+        IMutex& m_lock;
+    };
+
     template <class T>
     static void copySlot(void* slot, void* destination) {
         *static_cast<P<T>*>(destination) = *static_cast<P<T>*>(slot);
