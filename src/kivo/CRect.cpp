@@ -1,27 +1,21 @@
 #include "kivo/CRect.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace kivo {
 
 CRect CRect::intersect(const CRect& other) const {
-    CRect result = *this;
-    if (other.x > result.x) {
-        result.width -= other.x - result.x;
-        result.x = other.x;
-    }
-    if (other.y > result.y) {
-        result.height -= other.y - result.y;
-        result.y = other.y;
-    }
-    // Edges in 64 bits: rectangles near the int32 range must not wrap round.
-    int64_t otherRight = int64_t(other.x) + other.width;
-    if (otherRight < int64_t(x) + width)
-        result.width = int32_t(otherRight - result.x);
-    int64_t otherBottom = int64_t(other.y) + other.height;
-    if (otherBottom < int64_t(y) + height)
-        result.height = int32_t(otherBottom - result.y);
-    if (result.width < 1 || result.height < 1)
+    // Every edge in 64 bits: rectangles near the ends of the int32 range must
+    // not wrap round into an overlap. The result is never wider or taller
+    // than either rectangle.
+    const int64_t left = std::max<int64_t>(x, other.x);
+    const int64_t top = std::max<int64_t>(y, other.y);
+    const int64_t right = std::min(int64_t(x) + width, int64_t(other.x) + other.width);
+    const int64_t bottom = std::min(int64_t(y) + height, int64_t(other.y) + other.height);
+    if (right - left < 1 || bottom - top < 1)
         return CRect();
-    return result;
+    return CRect{int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
 }
 
 } // namespace kivo

@@ -49,8 +49,10 @@ void mirrorRow(uint8_t* row, int32_t width) {
 
 } // namespace
 
+// A buffer handed over is the image's from the call on: refused, it is freed
+// by the handler at the end, since no destructor runs.
 CRGBAImage::CRGBAImage(uint8_t* buffer, const CSize& size, const IRGBAPixelFormat* format, int32_t stride,
-                       bool ownsBuffer)
+                       bool ownsBuffer) try
     : m_width(size.width),
       m_height(size.height),
       m_format(CRGBAPixelFormat::copyOf(format)),
@@ -78,6 +80,8 @@ CRGBAImage::CRGBAImage(uint8_t* buffer, const CSize& size, const IRGBAPixelForma
 
     if (m_bufferSize == 0) {
         m_buffer = nullptr;
+        if (ownsBuffer)
+            delete[] buffer;
     } else if (buffer) {
         m_buffer = buffer;
         m_ownsBuffer = ownsBuffer;
@@ -96,6 +100,9 @@ CRGBAImage::CRGBAImage(uint8_t* buffer, const CSize& size, const IRGBAPixelForma
     m_firstRow = m_buffer;
     if (m_stride < 0 && m_buffer)
         m_firstRow = m_buffer + ptrdiff_t(m_height - 1) * -ptrdiff_t(m_stride);
+} catch (...) {
+    if (ownsBuffer)
+        delete[] buffer;
 }
 
 CRGBAImage::~CRGBAImage() {
@@ -225,7 +232,7 @@ void CRGBAImage::fill(const uint32_t& colour, double opacity) {
             }
         }
     }
-    m_opaque = opacity == 1.0;
+    m_opaque = clampedOpacity(opacity) == 1.0;
 }
 
 void CRGBAImage::setOpacity(double opacity) {
@@ -255,7 +262,7 @@ void CRGBAImage::setOpacity(double opacity) {
             }
         }
     }
-    m_opaque = opacity == 1.0;
+    m_opaque = clampedOpacity(opacity) == 1.0;
 }
 
 void CRGBAImage::updateOpaque() {

@@ -122,8 +122,13 @@ TEST(CRGBAImageTest, FillAndOpacityKeepAlphaWithinItsChannel) {
     P<CRGBAImage> image = imageOf(1, 1, dibFormat());
     image->fill(0x00000000, 2.0);
     EXPECT_EQ(pixelBytes(*image, 0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
+    // Every alpha is full, so the image says so.
+    EXPECT_TRUE(image->isOpaque());
     image->setOpacity(-1.0);
     EXPECT_EQ(pixelBytes(*image, 0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(image->isOpaque());
+    image->setOpacity(3.0);
+    EXPECT_TRUE(image->isOpaque());
 }
 
 TEST(CRGBAImageTest, SetOpacityReplacesAlphaAndKeepsColour) {
@@ -208,6 +213,17 @@ TEST(CRGBAImageTest, OwnedBuffersAreToldToTheTrackerBorrowedOnesAreNot) {
     getGlobalInstance<IAllocationTracker>()->removeListener(listener);
     EXPECT_EQ(listener->notices,
               (std::vector<std::string>{"alloc 32", "release 32", "alloc 32", "release 32"}));
+}
+
+// 64 leaked buffers of 64 MB would exhaust a 32-bit process long before the
+// loop ends.
+TEST(CRGBAImageTest, ABufferHandedOverIsFreedWhenTheImageRefusesOrNeedsNone) {
+    constexpr size_t kBytes = size_t(64) << 20;
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_THROW(make<CRGBAImage>(new uint8_t[kBytes], CSize{4, 2}, dibFormat(), 12, true),
+                     CInvalidArgError);
+        make<CRGBAImage>(new uint8_t[kBytes], CSize{0, 3}, dibFormat(), 0, true);
+    }
 }
 
 TEST(CRGBAImageTest, ABufferThatCannotBeHadRaisesAndLeavesTheTrackerEven) {

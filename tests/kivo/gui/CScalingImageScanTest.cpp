@@ -147,6 +147,15 @@ TEST(CScalingImageScanTest, OddFormatsAreScaledInAByteWorkingFormat) {
     EXPECT_EQ(Bytes(out, out + 8), (Bytes{0, 255, 255, 255, 0, 255, 255, 255}));
 }
 
+TEST(CScalingImageScanTest, ItsWorkingFormatOutlivesTheScan) {
+    P<CScalingImageScan> scan = CScalingImageScan::create(
+        make<CGuardedRowScan>(std::vector<Bytes>{Bytes(4)}, test::rgb565Format(), 2), CSize{3, 1});
+    P<IPixelFormat> format = scan->getPixelFormat();
+    scan = nullptr;
+    EXPECT_EQ(dynamic_cast<CRGBAPixelFormat*>(format.get())->getReferenceCount(), 1);
+    EXPECT_TRUE(test::rgb24Format()->equals(format));
+}
+
 TEST(CScalingImageScanTest, ByteFormatsAreScaledInTheirOwnOrder) {
     P<CGuardedRowScan> source =
         make<CGuardedRowScan>(std::vector<Bytes>{Bytes{10, 20, 30, 40}}, test::dibFormat(), 1);
