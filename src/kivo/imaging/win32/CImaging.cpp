@@ -123,11 +123,15 @@ CImaging::CImaging()
         throw;
     }
     m_streamFactory = make<CWpdStreamFactory>();
-    getGlobalInstance<IStreamManager>()->addStreamFactory(m_streamFactory);
+    m_streamManager = getGlobalInstance<IStreamManager>();
+    m_streamManager->addStreamFactory(m_streamFactory);
 }
 
 CImaging::~CImaging() {
-    getGlobalInstance<IStreamManager>()->removeStreamFactory(m_streamFactory);
+    try {
+        m_streamManager->removeStreamFactory(m_streamFactory);
+    } catch (...) {
+    }
     P<CWindowTimer> timer;
     {
         CLock lock(m_mutex);
@@ -687,17 +691,24 @@ P<IFileObject> CImaging::tryCreateFileObject(const IURI* uri) {
 }
 
 // Until the copy is complete the new object is never committed, so a
-// cancel or a failure leaves the device as it was; a device that made an
-// object nonetheless has it removed.
+// cancel or a failure leaves the device as it was; a device that made the
+// object nonetheless has it removed where the target was new. A target that
+// is a folder is never replaced by a file.
 void CImaging::copyFile(const IURI* source, const IURI* target, bool overwrite, ICopyFileProgressListener* listener) {
     if (!source || !target || source->isEmpty() || source->isFolder() || target->isEmpty() || target->isFolder())
         throw CInvalidArgError(String(nullptr), String(nullptr));
     if (!target->hasScheme(String("wpd")))
         throw CMethodNotImplementedError(String("CImaging::copyFile"), this);
-    bool existed = tryCreateFileObject(target) != nullptr;
-    if (existed && !overwrite)
+    P<IFileObject> existing = tryCreateFileObject(target);
+    if (existing && (!overwrite || existing->isFolder()))
         throw CWpdImagingError(String("Target file \"%DEST%\" does already exist.").replace("%DEST%", target->toString()),
                                String("CImaging::copyFile"), 0, 0, String("unknown file"));
+    bool existed = existing != nullptr;
+    existing = nullptr;
+    auto removeWhatAppeared = [&] {
+        if (!existed && tryCreateFileObject(target))
+            deleteFile(target, false);
+    };
     P<CWpdFileOutStream> output = make<CWpdFileOutStream>(target, 0, 2, false);
     output->setSourceFile(source);
     P<IInStream> input;
@@ -706,10 +717,11 @@ void CImaging::copyFile(const IURI* source, const IURI* target, bool overwrite, 
         bool completed = copyStreamWithProgress(*input, *output, listener,
                                                 static_cast<int32_t>(output->getOptimalBufferSize()));
         input->close();
-        if (completed)
+        if (completed) {
             output->close();
-        else
-            output->discard();
+            return;
+        }
+        output->discard();
     } catch (...) {
         try {
             if (input)
@@ -717,10 +729,10 @@ void CImaging::copyFile(const IURI* source, const IURI* target, bool overwrite, 
         } catch (...) {
         }
         output->discard();
-        if (!existed && tryCreateFileObject(target))
-            deleteFile(target, false);
+        removeWhatAppeared();
         throw;
     }
+    removeWhatAppeared();
 }
 
 bool CImaging::deleteFile(const IURI* uri, bool) {

@@ -10,6 +10,7 @@
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/IFileSystemVolumeListener.h"
+#include "kivo/IStreamManager.h"
 #include "kivo/TFrailArray.h"
 #include "kivo/imaging/IImaging.h"
 #include "kivo/imaging/IImagingEventListener.h"
@@ -160,6 +161,9 @@ private:
     std::multimap<int64_t, String> m_pendingArrivals;
 
     // Registered with the global stream manager from construction to destruction.
+    // The manager is held so that the factory can be removed from it even
+    // when this goes after the registry's cleanup.
+    P<IStreamManager> m_streamManager;
     P<CWpdStreamFactory> m_streamFactory;
 
     std::atomic<bool> m_registrationFlag;

@@ -199,12 +199,20 @@ void CWpdFileOutStream::commit() {
         CoTaskMemFree(id);
     }
     dataStream.reset();
-    std::exception_ptr failure;
+    // Where the old object cannot be removed, the new one goes instead, so
+    // the device is not left holding two objects of one name.
     if (!m_replacedObjectId->isEmpty() && wideOf(m_replacedObjectId) != newId) {
         try {
             deleteDeviceObject(m_content.get(), wideOf(m_replacedObjectId), false);
         } catch (...) {
-            failure = std::current_exception();
+            if (!newId.empty()) {
+                try {
+                    deleteDeviceObject(m_content.get(), newId, false);
+                } catch (...) {
+                }
+            }
+            releaseDevice();
+            throw;
         }
     }
     releaseDevice();
@@ -212,8 +220,6 @@ void CWpdFileOutStream::commit() {
         m_systemURI = makeDeviceURI(stringOf(wideOf(m_parentPath) + newId), m_deviceId);
     else
         m_systemURI = getGlobalInstance<IImaging>()->convertToSystemURI(m_targetURI, true);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 P<IURI> CWpdFileOutStream::getURI() {

@@ -147,6 +147,47 @@ TEST_F(CImagingCopyFileTest, ACancelledOrFailedCopyLeavesTheDeviceAsItWas) {
     EXPECT_EQ(m_wpd.callCount(L"IStream::Commit"), 0);
 }
 
+// Some devices make the object as soon as its stream opens and keep it on
+// Revert: a copy onto a new target that does not complete removes it.
+TEST_F(CImagingCopyFileTest, ACopyThatDoesNotCompleteRemovesAnObjectTheDeviceMadeAtOnce) {
+    m_wpd.setCreatingObjectsOnOpen(true);
+    for (bool cancel : {true, false}) {
+        m_wpd.clearFailures();
+        P<CStoppingListener> listener = make<CStoppingListener>(cancel ? 4 : 1000);
+        if (!cancel)
+            m_wpd.failCall(L"IStream::Write", E_FAIL, 1, 1);
+        test::Raised raised =
+            raisedBy([&] { m_imaging->copyFile(m_source, onPhone(L"/Card/Music/new.mp3"), true, listener); });
+        EXPECT_EQ(raised.message == L"(nothing raised)", cancel) << raised.message;
+        EXPECT_EQ(m_wpd.childNamed(kPhone, L"o6", L"new.mp3"), L"") << cancel;
+        EXPECT_EQ(m_wpd.childCount(kPhone, L"o6"), 1) << cancel;
+    }
+    m_wpd.clearFailures();
+    m_imaging->copyFile(m_source, onPhone(L"/Card/Music/new.mp3"), false, nullptr);
+    EXPECT_EQ(m_wpd.data(kPhone, m_wpd.childNamed(kPhone, L"o6", L"new.mp3").c_str()), m_bytes);
+}
+
+// The old object goes only after the new one is committed; where it cannot
+// go, the new one is removed again, so one object of the name remains.
+TEST_F(CImagingCopyFileTest, AReplacementWhoseOldObjectCannotBeDeletedKeepsTheOldOne) {
+    m_wpd.failCall(L"IPortableDeviceContent::Delete", E_ACCESSDENIED, 0, 1);
+    test::Raised raised = raisedBy([&] { m_imaging->copyFile(m_source, onPhone(L"/Card/Music/song.mp3"), true, nullptr); });
+    EXPECT_NE(raised.message, L"(nothing raised)");
+    ASSERT_EQ(m_wpd.childCount(kPhone, L"o6"), 1);
+    EXPECT_EQ(m_wpd.data(kPhone, L"o7"), "mp3 bytes");
+    EXPECT_EQ(m_wpd.openConnections(kPhone), 0);
+}
+
+// A folder of the target's name is never replaced by a file.
+TEST_F(CImagingCopyFileTest, AFolderOfTheTargetsNameIsRefusedEvenWithOverwrite) {
+    P<IURI> target = onPhone(L"/Card/Music");
+    test::Raised raised = raisedBy([&] { m_imaging->copyFile(m_source, target, true, nullptr); });
+    EXPECT_EQ(raised.type, L"CImaging::copyFile");
+    EXPECT_EQ(raised.message.rfind(L"Target file \"" + wideText(target->toString()) + L"\" does already exist.", 0), 0u)
+        << raised.message;
+    EXPECT_EQ(m_wpd.childCount(kPhone, L"s2"), 1);
+}
+
 TEST_F(CImagingCopyFileTest, TheFileSystemManagerSendsCopiesOntoTheDeviceHere) {
     getGlobalInstance<IFileSystemManager>()->copyFile(m_source, onPhone(L"/Card/Music/other.mp3"), false, nullptr);
     EXPECT_EQ(m_wpd.data(kPhone, m_wpd.childNamed(kPhone, L"o6", L"other.mp3").c_str()), m_bytes);

@@ -71,7 +71,7 @@ TEST_F(CWpdFileOutStreamTest, WritesBeforeTheSizeIsKnownAreRefusedAndCreateNothi
 
 TEST_F(CWpdFileOutStreamTest, WholeChunksGoAtOnceAndTheRestAtFlushOrClose) {
     P<CWpdFileOutStream> stream = open(onPhone(L"/Phone/DCIM/new.jpg"));
-    stream->setTargetFileSize(18);
+    stream->setTargetFileSize(17);
     EXPECT_FALSE(stream->isClosed());
     EXPECT_EQ(stream->getOptimalBufferSize(), 4u);
     stream->write("0123456789ab" "cd", 14);
@@ -81,16 +81,17 @@ TEST_F(CWpdFileOutStreamTest, WholeChunksGoAtOnceAndTheRestAtFlushOrClose) {
     stream->flush();
     EXPECT_EQ(deviceWrites(), 4);
     stream->write("e", 1);
-    stream->write("fgh", 3);
-    EXPECT_EQ(deviceWrites(), 5);
+    stream->write("fg", 2);
+    EXPECT_EQ(deviceWrites(), 4);
     // Nothing is on the device before the commit.
     EXPECT_EQ(childOf(L"o1", L"new.jpg"), L"");
+    // The close sends the rest, shorter than a chunk.
     stream->close();
     EXPECT_EQ(deviceWrites(), 5);
     EXPECT_TRUE(stream->isClosed());
     std::wstring id = childOf(L"o1", L"new.jpg");
     ASSERT_NE(id, L"");
-    EXPECT_EQ(m_wpd.data(kPhone, id.c_str()), "0123456789abcdefgh");
+    EXPECT_EQ(m_wpd.data(kPhone, id.c_str()), "0123456789abcdefg");
     EXPECT_EQ(textOf(stream->getURI()), textOf(onPhone((L"/s1/o1/" + id).c_str())));
 
     PROPVARIANT format = m_wpd.property(kPhone, id.c_str(), WPD_OBJECT_FORMAT);
@@ -100,7 +101,7 @@ TEST_F(CWpdFileOutStreamTest, WholeChunksGoAtOnceAndTheRestAtFlushOrClose) {
     EXPECT_TRUE(type.vt == VT_CLSID && *type.puuid == WPD_CONTENT_TYPE_IMAGE);
     PropVariantClear(&type);
     PROPVARIANT size = m_wpd.property(kPhone, id.c_str(), WPD_OBJECT_SIZE);
-    EXPECT_EQ(size.uhVal.QuadPart, 18u);
+    EXPECT_EQ(size.uhVal.QuadPart, 17u);
     PropVariantClear(&size);
     stream->close();
     EXPECT_EQ(m_wpd.callCount(L"IStream::Commit"), 1);

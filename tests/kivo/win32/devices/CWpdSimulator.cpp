@@ -104,6 +104,7 @@ struct CWpdSimulator::State {
     // The most bytes one stream read delivers and one write takes; 0: all.
     DWORD readLimit = 0;
     DWORD writeLimit = 0;
+    bool creatingObjectsOnOpen = false;
 
     Device* device(const wchar_t* deviceId) {
         for (Device& device : devices)
@@ -315,11 +316,13 @@ private:
 };
 
 // The data stream of a new object; the object appears on the device only
-// when the stream is committed, and the stream then names it.
+// when the stream is committed (or, on a device that makes objects at once,
+// already exists as earlyId), and the stream then names it.
 class CNewObjectStream : public IPortableDeviceDataStream, public CSimulatedObject {
 public:
-    CNewObjectStream(std::shared_ptr<State> state, std::shared_ptr<Session> session, IPortableDeviceValues* values)
-        : m_state(std::move(state)), m_session(std::move(session)), m_values(values) {
+    CNewObjectStream(std::shared_ptr<State> state, std::shared_ptr<Session> session, IPortableDeviceValues* values,
+                     std::wstring earlyId)
+        : m_state(std::move(state)), m_session(std::move(session)), m_values(values), m_objectId(std::move(earlyId)) {
         m_values->AddRef();
     }
     ~CNewObjectStream() override { m_values->Release(); }
@@ -437,6 +440,14 @@ STDMETHODIMP CNewObjectStream::Commit(DWORD) {
     Device* device = m_state->connected(m_session->deviceId());
     if (!device)
         return kNotConnected;
+    if (!m_objectId.empty()) {
+        WpdObject* early = device->object(m_objectId.c_str());
+        if (!early)
+            return kNotFound;
+        early->data = m_data;
+        m_committed = true;
+        return S_OK;
+    }
     HRESULT created = createDeviceObject(*device, m_values, m_data, &m_objectId);
     m_committed = SUCCEEDED(created);
     return created;
@@ -643,8 +654,16 @@ public:
                 PropVariantClear(&value);
             }
         }
+        std::wstring earlyId;
+        if (m_state->creatingObjectsOnOpen) {
+            HRESULT created = createDeviceObject(*device, properties, std::string(), &earlyId);
+            if (FAILED(created)) {
+                properties->Release();
+                return created;
+            }
+        }
         *optimalWriteBufferSize = m_state->optimalWriteSize;
-        *data = new CNewObjectStream(m_state, m_session, properties);
+        *data = new CNewObjectStream(m_state, m_session, properties, earlyId);
         properties->Release();
         return S_OK;
     }
@@ -1116,6 +1135,11 @@ void CWpdSimulator::setReadLimit(DWORD bytes) {
 void CWpdSimulator::setWriteLimit(DWORD bytes) {
     Lock lock(m_state->mutex);
     m_state->writeLimit = bytes;
+}
+
+void CWpdSimulator::setCreatingObjectsOnOpen(bool creating) {
+    Lock lock(m_state->mutex);
+    m_state->creatingObjectsOnOpen = creating;
 }
 
 void CWpdSimulator::failCall(const wchar_t* call, HRESULT result, int skip, int times) {

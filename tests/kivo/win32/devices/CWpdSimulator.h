@@ -146,6 +146,10 @@ public:
     // takes at most bytes and reports that count; 0 lifts the limit.
     virtual void setReadLimit(DWORD bytes);
     virtual void setWriteLimit(DWORD bytes);
+    // A device that makes a new object as soon as its data stream opens, as
+    // some do: the object is there, empty, until the stream's Commit fills
+    // it, and Revert leaves it behind.
+    virtual void setCreatingObjectsOnOpen(bool creating);
 
     // ---- the script (call names in CCallScript.h; the streams count as
     // "IStream::Read", "IStream::Write", "IStream::Commit" and "IStream::Revert")
