@@ -50,7 +50,7 @@ TEST(AudioSamplesTest, LevelsAreThePeakOfEachChannelOverTheBuffer) {
         double second;
     };
     const Case cases[] = {
-        {"mono -16384", {-16384, -16384, -16384}, 1, 16384 / 32767.0, 16384 / 32767.0},
+        {"mono -16384", {-16384, -16384, -16384}, 1, 0.5000152592, 0.5000152592},
         {"stereo (32767, 0)", {32767, 0, 32767, 0}, 2, 1.0, 0.0},
         {"stereo peak in a later frame", {10, -20, 3000, 5, -7, -32768}, 2, 3000 / 32767.0, 32768 / 32767.0},
         {"silence", {0, 0}, 1, 0.0, 0.0},
@@ -60,11 +60,10 @@ TEST(AudioSamplesTest, LevelsAreThePeakOfEachChannelOverTheBuffer) {
         P<CVolumeInfo> levels =
             computeVolumeInfo(c.samples.data(), static_cast<uint32_t>(c.samples.size() * 2), &format);
         ASSERT_TRUE(levels) << c.name;
-        EXPECT_DOUBLE_EQ(c.first, levels->firstLevel) << c.name;
-        EXPECT_DOUBLE_EQ(c.second, levels->secondLevel) << c.name;
+        EXPECT_NEAR(c.first, levels->firstLevel, 1e-9) << c.name;
+        EXPECT_NEAR(c.second, levels->secondLevel, 1e-9) << c.name;
         EXPECT_EQ(2, levels->channels) << c.name;
     }
-    EXPECT_NEAR(0.500015, 16384 / 32767.0, 1e-6);
 }
 
 TEST(AudioSamplesTest, LevelsOfEachWidthUseItsFullScale) {

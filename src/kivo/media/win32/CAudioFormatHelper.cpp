@@ -58,9 +58,10 @@ P<IArray> CAudioFormatHelper::getSupportedOutputFormats(const PaDeviceInfo* info
 P<CAudioFormat> CAudioFormatHelper::findBestFittingAudioFormat(IConstEnum* formats, int32_t sampleRate,
                                                                int32_t bytesPerSample, int32_t channels) {
     P<CAudioFormat> best;
-    int32_t bestRate = 0x7FFFFFFF;
-    int32_t bestSize = 0x7FFFFFFF;
-    int32_t bestChannels = 0x7FFFFFFF;
+    // Distances are taken in 64 bits, so that no wish a host passes overflows.
+    int64_t bestRate = INT64_MAX;
+    int64_t bestSize = INT64_MAX;
+    int64_t bestChannels = INT64_MAX;
     while (formats->hasMore()) {
         PC<IBase> element = formats->next();
         CAudioFormat* format = cast<CAudioFormat>(element.get());
@@ -68,9 +69,9 @@ P<CAudioFormat> CAudioFormatHelper::findBestFittingAudioFormat(IConstEnum* forma
             continue;
         if (!best)
             best = format;
-        const int32_t dRate = std::abs(sampleRate - format->getSampleRate());
-        const int32_t dSize = std::abs(bytesPerSample - format->getBytesPerSample());
-        const int32_t dChannels = std::abs(channels - format->getChannels());
+        const int64_t dRate = std::llabs(int64_t(sampleRate) - format->getSampleRate());
+        const int64_t dSize = std::llabs(int64_t(bytesPerSample) - format->getBytesPerSample());
+        const int64_t dChannels = std::llabs(int64_t(channels) - format->getChannels());
         if (dRate <= bestRate && dSize <= bestSize && dChannels <= bestChannels) {
             best = format;
             bestRate = dRate;

@@ -141,8 +141,9 @@ double CAudioInDevice::getElapsedTime() {
     CLock lock(m_deviceLock);
     if (m_state.load() != 1)
         return 0.0;
+    // A stream closed by a refresh has no clock left to read.
     PaStream* stream = currentStream();
-    return (stream ? portAudio().getStreamTime(stream) : 0.0) - m_recordingStart;
+    return stream ? portAudio().getStreamTime(stream) - m_recordingStart : 0.0;
 }
 
 double CAudioInDevice::getVolume() const {

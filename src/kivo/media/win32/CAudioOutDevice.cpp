@@ -124,8 +124,9 @@ double CAudioOutDevice::getElapsedTime() {
     CLock lock(m_deviceLock);
     if (m_state.load() != 1)
         return m_elapsedBeforePause;
+    // A stream closed by a refresh has no clock left to read.
     PaStream* stream = currentStream();
-    return (stream ? portAudio().getStreamTime(stream) : 0.0) - m_playStart + m_elapsedBeforePause;
+    return stream ? portAudio().getStreamTime(stream) - m_playStart + m_elapsedBeforePause : m_elapsedBeforePause;
 }
 
 double CAudioOutDevice::getVolume() const {
@@ -186,6 +187,8 @@ int64_t CAudioOutDevice::getBufferedSize() {
 }
 
 void CAudioOutDevice::write(const void* data, uint32_t byteCount) {
+    if (byteCount > 0x7FFFFFFFu)
+        throw CInvalidArgError(String(L"byteCount"), String(L"CAudioOutDevice::write"), this);
     CLock lock(m_bufferLock);
     m_playBuffer->write(data, static_cast<int32_t>(byteCount));
 }

@@ -112,6 +112,17 @@ TEST(CAudioFormatHelperTest, BestFitReplacesOnlyByAFormatNoWorseInEveryDistance)
     }
 }
 
+TEST(CAudioFormatHelperTest, BestFitMeasuresWishesAtTheEndsOfTheRangeWithoutOverflow) {
+    P<IArray> list =
+        listOf({new CAudioFormat(48000, 16, 2), new CAudioFormat(8000, 8, 1), new CAudioFormat(44100, 16, 2)});
+    P<CAudioFormat> lowest = bestOf(list, INT32_MIN, INT32_MIN, INT32_MIN);
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(L"Sample Rate: 8000 Channel: 1 Bits: 8", test::wideText(lowest->toString()));
+    P<CAudioFormat> highest = bestOf(list, INT32_MAX, INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(highest);
+    EXPECT_EQ(L"Sample Rate: 48000 Channel: 2 Bits: 16", test::wideText(highest->toString()));
+}
+
 TEST(CAudioFormatHelperTest, RefusesWidthsPortAudioHasNoIntegerFormatFor) {
     EXPECT_EQ(paInt8, CAudioFormatHelper::sampleFormatOf(8));
     EXPECT_EQ(paInt16, CAudioFormatHelper::sampleFormatOf(16));
@@ -140,4 +151,9 @@ TEST(CPortaudioExceptionTest, AddsTheHostErrorToAnUnanticipatedHostError) {
               L"ErrorText: Falsch \u00FCbergeben",
               test::wideText(error.getMessage()));
     EXPECT_EQ(paUnanticipatedHostError, error.getCode());
+
+    fake.hostError = {paMME, 5, nullptr};
+    CPortaudioException textless(paUnanticipatedHostError);
+    EXPECT_EQ(L"Unanticipated host error (-9999)\nHostErrorInfo:\nApiType: 2\nErrorCode: 5\nErrorText: ",
+              test::wideText(textless.getMessage()));
 }

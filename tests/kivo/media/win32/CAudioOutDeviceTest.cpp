@@ -151,6 +151,35 @@ TEST_F(CAudioOutDeviceTest, CloseWhilePlayingStopsFirst) {
     EXPECT_EQ(1, fake.closeCalls);
 }
 
+// No callback may run on a destroyed device: a running stream is aborted,
+// then closed, before the device goes.
+TEST_F(CAudioOutDeviceTest, DestroyingAnOpenDeviceEndsItsStreamFirst) {
+    struct Case {
+        const char* name;
+        bool play;
+        int aborts;
+    };
+    const Case cases[] = {{"playing", true, 1}, {"open, not playing", false, 0}};
+    for (const Case& c : cases) {
+        fake.abortCalls = 0;
+        fake.closeCalls = 0;
+        device = make<CAudioOutDevice>(&fake.devices[0], 0);
+        device->open(make<CAudioFormat>(44100, 16, 2));
+        if (c.play)
+            device->play();
+        device = nullptr;
+        EXPECT_EQ(c.aborts, fake.abortCalls) << c.name;
+        EXPECT_EQ(1, fake.closeCalls) << c.name;
+    }
+}
+
+TEST_F(CAudioOutDeviceTest, WritesBeyondTheQueuesLimitAreRefused) {
+    const char byte = 1;
+    EXPECT_EQ(L"(nothing raised)", messageOf([&] { device->write(&byte, 1); }));
+    EXPECT_NE(L"(nothing raised)", messageOf([&] { device->write(&byte, 0x80000000u); }));
+    EXPECT_EQ(1, device->getBufferedSize());
+}
+
 TEST_F(CAudioOutDeviceTest, OpenFailures) {
     EXPECT_EQ(L"20 Bits are not supported", messageOf([&] { device->open(make<CAudioFormat>(44100, 20, 2)); }));
     EXPECT_EQ(20, device->getAudioFormat()->getBits());

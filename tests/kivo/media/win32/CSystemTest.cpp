@@ -210,11 +210,14 @@ TEST(AudioSystemTest, AStreamOpenBeforeARefreshIsNotTouchedAgain) {
     P<CSystem> system = make<CSystem>();
     P<IAudioInDevice> device = cast<IAudioInDevice>(system->getAudioInDevices()->get(0));
     device->open(make<CAudioFormat>(44100, 16, 2));
+    fake.streamTime = 2.0;
     device->startRecording();
     system->refresh();
     const int closes = fake.closeCalls;
+    fake.streamTime = 7.0;
     EXPECT_FALSE(device->isOpened());
-    EXPECT_EQ(0.0, device->getElapsedTime() - device->getElapsedTime());
+    // Neither the stream's clock (5) nor a time before the start (-2).
+    EXPECT_EQ(0.0, device->getElapsedTime());
     device->close();
     EXPECT_EQ(0, device->getState());
     EXPECT_FALSE(device->getAudioFormat());
