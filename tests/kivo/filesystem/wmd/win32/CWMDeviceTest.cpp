@@ -152,10 +152,25 @@ TEST_F(CWMDeviceTest, WithoutAnAnswerTheSerialNumberComesFromTheId) {
     EXPECT_EQ(wideText(device(L"usb#{g}")->getSerialNumber()), L"");
 }
 
+// All 128 bytes of pID used, no zero among them, read as code-page text and
+// as UTF-16 (the declared length differs from the code-page reading).
 TEST_F(CWMDeviceTest, ASerialNumberWithoutATerminatingZeroIsReadNoFurtherThanItsBytes) {
-    std::string full(WMDMID_LENGTH, 'Q');
-    m_wmdm.setSerialNumber(kPlayer, full.data(), WMDMID_LENGTH, WMDMID_LENGTH);
-    EXPECT_EQ(wideText(device()->getSerialNumber()), std::wstring(WMDMID_LENGTH, L'Q'));
+    const std::wstring units(WMDMID_LENGTH / sizeof(wchar_t), L'\x0416');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT declaredLength;
+        std::wstring serial;
+    } cases[] = {
+        {"code-page text", std::string(WMDMID_LENGTH, 'Q'), WMDMID_LENGTH, std::wstring(WMDMID_LENGTH, L'Q')},
+        {"UTF-16", std::string(reinterpret_cast<const char*>(units.data()), WMDMID_LENGTH),
+         static_cast<UINT>(units.size()), units},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_wmdm.setSerialNumber(kPlayer, c.bytes.data(), WMDMID_LENGTH, c.declaredLength);
+        EXPECT_EQ(wideText(device()->getSerialNumber()), c.serial);
+    }
 }
 
 TEST_F(CWMDeviceTest, TheSerialNumberIsReadOnce) {
