@@ -416,7 +416,7 @@ void CWMDFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
 bool CWMDFileSystem::resolve(const IURI* uri, bool needsPath, Resolved& resolved) {
     if (!uri || !uri->hasScheme(String("wmd")) || uri->isRelative())
         return false;
-    String id = uri->getFragment();
+    String id = getFragmentOf(uri);
     if (id->isEmpty())
         return false;
     resolved.path = getDevicePath(uri);
@@ -533,7 +533,7 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
     auto refuse = [](const char* message) {
         throw CWMDError(String(message), String("CWMDFileSystem::copyFile"), 0, 0, String("unknown file"));
     };
-    String id = target->getFragment();
+    String id = getFragmentOf(target);
     if (id->isEmpty())
         refuse("Missing device id in given target URI.");
     String path = getDevicePath(target);
