@@ -1,5 +1,6 @@
-// The device object against simulated players: the readiness wait, identity,
-// and the storage operations with the mode words they send.
+// The device object against simulated players: its path rules, the
+// readiness wait, identity, and the storage operations with the mode words
+// they send.
 #include "kivo/filesystem/wmd/win32/CWMDevice.h"
 
 #include "kivo/CGlobalObjFactory.h"
@@ -20,6 +21,48 @@ namespace {
 
 using test::kPlayer;
 using test::wideText;
+
+// The tokens joined by "|", an empty (null) token shown as "~".
+std::wstring tokensOf(const wchar_t* path) {
+    std::wstring joined;
+    for (const String& token : CWMDevice::tokenizePath(String(path))) {
+        if (!joined.empty())
+            joined += L"|";
+        joined += token->isNull() ? L"~" : wideText(token);
+    }
+    return joined;
+}
+
+TEST(CWMDevicePathTest, PathsBecomeTheNamesFromTheTopLevelStorageDown) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* tokens;
+    } cases[] = {
+        {L"", L""},          {L"/", L""},          {L"\\", L""},          {L"//", L""},
+        {L"A", L"A"},        {L"/A/B/", L"A|B"},   {L"A\\B", L"A|B"},     {L"/A//B", L"A|B"},
+        {L"A///B", L"A|~|B"}, {L"/Music/a.mp3", L"Music|a.mp3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokensOf(c.path), c.tokens) << c.path;
+}
+
+TEST(CWMDevicePathTest, SplittingGivesTheHoldingFolderAndTheName) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* parent;
+        const wchar_t* name;
+    } cases[] = {
+        {L"/A/b.mp3", L"/A/", L"b.mp3"}, {L"/b.mp3", L"/", L"b.mp3"}, {L"/A/", L"/A/", L""},
+        {L"b.mp3", L"/", L""},           {L"", L"/", L""},
+    };
+    for (const Case& c : cases) {
+        String parent;
+        String name;
+        CWMDevice::splitPath(String(c.path), parent, name);
+        EXPECT_EQ(wideText(parent), c.parent) << c.path;
+        EXPECT_EQ(wideText(name), c.name) << c.path;
+    }
+}
 
 class CWMDeviceTest : public test::SimulatedWmdmTest {
 protected:
