@@ -13,7 +13,6 @@
 #include "kivo/IConstEnum.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
-#include "kivo/IFileSystemManager.h"
 #include "kivo/IIconFactory.h"
 #include "kivo/IStreamFactory.h"
 #include "kivo/IString.h"
@@ -158,10 +157,8 @@ void CWMDFileSystem::tearDown() {
     }
 }
 
-P<CWMDFileSystem> CWMDFileSystem::create() {
-    P<CWMDFileSystem> fileSystem = make<CWMDFileSystem>();
-    getGlobalInstance<IFileSystemManager>()->addFileSystem(fileSystem);
-    return fileSystem;
+P<IWMDFileSystem> CWMDFileSystem::create() {
+    return P<IWMDFileSystem>(getGlobalInstance<CWMDFileSystem>().get());
 }
 
 // ---- device manager and devices
