@@ -163,14 +163,15 @@ P<imaging::IImaging> createGlobalInstance<imaging::IImaging>() {
 template <>
 P<filesystem::wmd::win32::CWMDFileSystem>
 createGlobalInstance<filesystem::wmd::win32::CWMDFileSystem>() {
-    return filesystem::wmd::win32::CWMDFileSystem::create();
+    P<filesystem::wmd::win32::CWMDFileSystem> fileSystem = make<filesystem::wmd::win32::CWMDFileSystem>();
+    getGlobalInstance<IFileSystemManager>()->addFileSystem(fileSystem);
+    return fileSystem;
 }
 
 template <>
 P<filesystem::wmd::win32::IWMDFileSystem>
 createGlobalInstance<filesystem::wmd::win32::IWMDFileSystem>() {
-    return P<filesystem::wmd::win32::IWMDFileSystem>(
-        getGlobalInstance<filesystem::wmd::win32::CWMDFileSystem>().get());
+    return filesystem::wmd::win32::CWMDFileSystem::create();
 }
 
 template <>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kivo {
 namespace filesystem {
@@ -40,28 +41,6 @@ std::vector<String> piecesOf(const std::wstring& text, wchar_t separator) {
 
 bool isDeviceRootPath(const String& path) {
     return path->isEmpty() || path->equals("/") || path->equals("\\");
-}
-
-std::vector<String> tokenizeDevicePath(const String& path) {
-    std::wstring text = withSlashes(path);
-    if (!text.empty() && text.front() == L'/')
-        text.erase(0, 1);
-    if (!text.empty() && text.back() == L'/')
-        text.pop_back();
-    replaceAll(text, L"//", L"/");
-    return piecesOf(text, L'/');
-}
-
-void splitDevicePath(const String& path, String& parent, String& name) {
-    std::wstring text = wideOf(path);
-    size_t slash = text.rfind(L'/');
-    if (slash == std::wstring::npos) {
-        parent = String("/");
-        name = String::fromWChar(L"");
-        return;
-    }
-    parent = stringOf(text.substr(0, slash + 1));
-    name = stringOf(text.substr(slash + 1));
 }
 
 String normalizeFolderPath(const String& path) {

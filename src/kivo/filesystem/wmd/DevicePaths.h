@@ -5,8 +5,6 @@
 
 #include "kivo/String.h"
 
-#include <vector>
-
 namespace kivo {
 namespace filesystem {
 namespace wmd {
@@ -14,15 +12,6 @@ namespace win32 {
 
 // An empty path, "/" or a single backslash: the device itself.
 bool isDeviceRootPath(const String& path);
-
-// The names of the path from the top-level storage down: backslashes read
-// as "/", one leading and one trailing "/" dropped, "//" read as "/". An
-// empty name between two separators is the null string.
-std::vector<String> tokenizeDevicePath(const String& path);
-
-// The folder that holds the item, up to and including its last "/" ("/"
-// when there is none), and the name after it (empty for a folder path).
-void splitDevicePath(const String& path, String& parent, String& name);
 
 // A folder path that starts and ends with "/", backslashes read as "/" and
 // "//" read as "/".

@@ -1,8 +1,10 @@
 // The "wmd" URIs of media-player items: scheme "wmd", an empty host, the
 // device path ("/" for the device root) as path and the device id (its WMDM
-// canonical name) as fragment. Volume ids are "wmdfs:" and the device id.
+// canonical name) as fragment, read back with getFragmentOf. Volume ids are
+// "wmdfs:" and the device id.
 #pragma once
 
+#include "kivo/GetFragmentOf.h"
 #include "kivo/IURI.h"
 #include "kivo/P.h"
 #include "kivo/String.h"

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace kivo {
 namespace filesystem {
@@ -15,48 +14,6 @@ namespace win32 {
 namespace {
 
 using test::wideText;
-
-// The tokens joined by "|", an empty (null) token shown as "~".
-std::wstring tokensOf(const wchar_t* path) {
-    std::wstring joined;
-    for (const String& token : tokenizeDevicePath(String(path))) {
-        if (!joined.empty())
-            joined += L"|";
-        joined += token->isNull() ? L"~" : wideText(token);
-    }
-    return joined;
-}
-
-TEST(DevicePathsTest, PathsBecomeTheNamesFromTheTopLevelStorageDown) {
-    struct Case {
-        const wchar_t* path;
-        const wchar_t* tokens;
-    } cases[] = {
-        {L"", L""},          {L"/", L""},          {L"\\", L""},          {L"//", L""},
-        {L"A", L"A"},        {L"/A/B/", L"A|B"},   {L"A\\B", L"A|B"},     {L"/A//B", L"A|B"},
-        {L"A///B", L"A|~|B"}, {L"/Music/a.mp3", L"Music|a.mp3"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(tokensOf(c.path), c.tokens) << c.path;
-}
-
-TEST(DevicePathsTest, SplittingGivesTheHoldingFolderAndTheName) {
-    struct Case {
-        const wchar_t* path;
-        const wchar_t* parent;
-        const wchar_t* name;
-    } cases[] = {
-        {L"/A/b.mp3", L"/A/", L"b.mp3"}, {L"/b.mp3", L"/", L"b.mp3"}, {L"/A/", L"/A/", L""},
-        {L"b.mp3", L"/", L""},           {L"", L"/", L""},
-    };
-    for (const Case& c : cases) {
-        String parent;
-        String name;
-        splitDevicePath(String(c.path), parent, name);
-        EXPECT_EQ(wideText(parent), c.parent) << c.path;
-        EXPECT_EQ(wideText(name), c.name) << c.path;
-    }
-}
 
 TEST(DevicePathsTest, FolderPathsStartAndEndWithASlash) {
     struct Case {

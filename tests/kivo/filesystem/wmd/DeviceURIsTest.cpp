@@ -1,6 +1,7 @@
 #include "kivo/filesystem/wmd/DeviceURIs.h"
 
 #include "kivo/CURI.h"
+#include "kivo/GetFragmentOf.h"
 #include "kivo/IString.h"
 #include "kivo/TestText.h"
 
@@ -33,7 +34,7 @@ TEST(DeviceURIsTest, TheRootURIHasAnEmptyHostTheSlashAndTheIdAsFragment) {
 TEST(DeviceURIsTest, AChildPathIsResolvedBelowTheRoot) {
     P<IURI> song = makeDeviceURI(String("player"), String("/"), String("Music/a.mp3"));
     EXPECT_EQ(wideText(getDevicePath(song.get())), L"/Music/a.mp3");
-    EXPECT_EQ(wideText(song->getFragment()), L"player");
+    EXPECT_EQ(wideText(getFragmentOf(song.get())), L"player");
     P<IURI> inFolder = makeDeviceURI(String("player"), String("/Music/"), String("a b.mp3"));
     EXPECT_EQ(wideText(getDevicePath(inFolder.get())), L"/Music/a b.mp3");
 }
@@ -42,7 +43,7 @@ TEST(DeviceURIsTest, AnIdWithReservedCharactersComesBackFromTheText) {
     const wchar_t* id = L"\\\\?\\usb#vid_1?x#SER#{guid}";
     P<IURI> built = makeDeviceURI(String(id), String("/"), String("Music/"));
     P<IURI> parsed = CURI::create(built->toString());
-    EXPECT_EQ(wideText(parsed->getFragment()), id);
+    EXPECT_EQ(wideText(getFragmentOf(parsed.get())), id);
     EXPECT_EQ(wideText(getDevicePath(parsed.get())), L"/Music/");
 }
 

@@ -1240,7 +1240,20 @@ class CManager : public IWMDeviceManager3, public IConnectionPointContainer, pub
 public:
     explicit CManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-    KIVO_SIMULATED_IUNKNOWN
+    STDMETHOD(QueryInterface)(REFIID interfaceId, void** object) override {
+        if (const wchar_t* name = scriptedInterfaceName(interfaceId)) {
+            if (object)
+                *object = nullptr;
+            HRESULT scripted = m_state->script->enter(std::wstring(L"IWMDeviceManager::QueryInterface:") + name);
+            if (scripted == CWmdmSimulator::kAnswerNull)
+                return S_OK;
+            if (scripted != S_OK)
+                return scripted;
+        }
+        return queryInterface(interfaceId, object);
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return addReference(); }
+    STDMETHOD_(ULONG, Release)() override { return releaseReference(); }
 
     STDMETHOD(GetRevision)(DWORD* revision) override {
         if (!revision)
@@ -1319,6 +1332,16 @@ protected:
     }
 
 private:
+    static const wchar_t* scriptedInterfaceName(REFIID interfaceId) {
+        if (interfaceId == IID_IWMDeviceManager2)
+            return L"IWMDeviceManager2";
+        if (interfaceId == IID_IWMDeviceManager3)
+            return L"IWMDeviceManager3";
+        if (interfaceId == IID_IConnectionPointContainer)
+            return L"IConnectionPointContainer";
+        return nullptr;
+    }
+
     std::vector<std::wstring> connectedNames() {
         std::vector<std::wstring> names;
         for (const Device& device : m_state->devices)
@@ -1362,6 +1385,8 @@ HRESULT CWmdmSimulator::createObject(REFCLSID classId, REFIID interfaceId, void*
     if (!servesClass(classId))
         return REGDB_E_CLASSNOTREG;
     HRESULT scripted = m_state->script->enter(L"CoCreateInstance:MediaDevMgr");
+    if (scripted == kAnswerNull)
+        return S_OK;
     if (FAILED(scripted))
         return scripted;
     auto manager = new CManager(m_state);

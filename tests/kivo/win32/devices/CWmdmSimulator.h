@@ -124,6 +124,12 @@ public:
 
     // ---- the script (call names in CCallScript.h)
 
+    // The manager's QueryInterface is scripted per interface, as
+    // "IWMDeviceManager::QueryInterface:IWMDeviceManager2", ":IWMDeviceManager3"
+    // and ":IConnectionPointContainer". Scripted with kAnswerNull, those calls
+    // and "CoCreateInstance:MediaDevMgr" report S_OK and hand out null.
+    static constexpr HRESULT kAnswerNull = static_cast<HRESULT>(0x8BADF00Du);
+
     virtual void failCall(const wchar_t* call, HRESULT result, int skip = 0, int times = -1);
     virtual void clearFailures();
     virtual int callCount(const wchar_t* call) const;

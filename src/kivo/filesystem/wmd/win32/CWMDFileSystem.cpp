@@ -13,7 +13,6 @@
 #include "kivo/IConstEnum.h"
 #include "kivo/IFileInformation.h"
 #include "kivo/IFileObjectCursor.h"
-#include "kivo/IFileSystemManager.h"
 #include "kivo/IIconFactory.h"
 #include "kivo/IStreamFactory.h"
 #include "kivo/IString.h"
@@ -158,10 +157,8 @@ void CWMDFileSystem::tearDown() {
     }
 }
 
-P<CWMDFileSystem> CWMDFileSystem::create() {
-    P<CWMDFileSystem> fileSystem = make<CWMDFileSystem>();
-    getGlobalInstance<IFileSystemManager>()->addFileSystem(fileSystem);
-    return fileSystem;
+P<IWMDFileSystem> CWMDFileSystem::create() {
+    return P<IWMDFileSystem>(getGlobalInstance<CWMDFileSystem>().get());
 }
 
 // ---- device manager and devices
@@ -416,7 +413,7 @@ void CWMDFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
 bool CWMDFileSystem::resolve(const IURI* uri, bool needsPath, Resolved& resolved) {
     if (!uri || !uri->hasScheme(String("wmd")) || uri->isRelative())
         return false;
-    String id = uri->getFragment();
+    String id = getFragmentOf(uri);
     if (id->isEmpty())
         return false;
     resolved.path = getDevicePath(uri);
@@ -533,7 +530,7 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
     auto refuse = [](const char* message) {
         throw CWMDError(String(message), String("CWMDFileSystem::copyFile"), 0, 0, String("unknown file"));
     };
-    String id = target->getFragment();
+    String id = getFragmentOf(target);
     if (id->isEmpty())
         refuse("Missing device id in given target URI.");
     String path = getDevicePath(target);

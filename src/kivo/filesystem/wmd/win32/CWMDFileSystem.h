@@ -43,9 +43,9 @@ public:
     // notification connection point or cannot list its devices.
     CWMDFileSystem();
     ~CWMDFileSystem() override;
-    // The registry's creator: a new media-player file system, added to the
-    // global file-system manager.
-    static P<CWMDFileSystem> create();
+    // The creator of IWMDFileSystem's registry entry: the instance of this
+    // class's own entry, which the global file-system manager holds.
+    static P<IWMDFileSystem> create();
 
     // A new device object of a listed id; null otherwise.
     virtual P<CWMDevice> findDevice(const String& id);

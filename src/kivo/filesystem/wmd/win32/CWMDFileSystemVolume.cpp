@@ -50,7 +50,7 @@ String CWMDFileSystemVolume::getPhysicalSerialNumber(const IURI* uri) {
         refuse("Invalid URI scheme.");
     if (uri->isRelative())
         refuse("Invalid URI.");
-    String deviceId = uri->getFragment();
+    String deviceId = getFragmentOf(uri);
     if (deviceId->isEmpty())
         refuse("Unknown WMDM device.");
     if (!deviceId->equalsIgnoreCase(*m_device->getId()))

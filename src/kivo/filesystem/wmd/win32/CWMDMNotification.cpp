@@ -7,8 +7,23 @@ namespace win32 {
 
 namespace {
 
-// The sink's messages being handed over on this thread.
-thread_local int t_dispatching = 0;
+// The sinks whose messages this thread is handing over, innermost first.
+// Counted per sink: a handler of one sink may detach another, which must
+// still wait for that sink's messages on other threads.
+struct Dispatch {
+    const CWMDMNotification* sink;
+    Dispatch* outer;
+};
+
+thread_local Dispatch* t_dispatching = nullptr;
+
+int dispatchesOnThisThread(const CWMDMNotification* sink) {
+    int count = 0;
+    for (const Dispatch* dispatch = t_dispatching; dispatch; dispatch = dispatch->outer)
+        if (dispatch->sink == sink)
+            ++count;
+    return count;
+}
 
 } // namespace
 
@@ -51,7 +66,8 @@ HRESULT CWMDMNotification::WMDMMessage(DWORD messageType, LPCWSTR canonicalName)
         handler = m_handler;
         ++m_dispatching;
     }
-    ++t_dispatching;
+    Dispatch dispatch = {this, t_dispatching};
+    t_dispatching = &dispatch;
     try {
         String name = canonicalName ? String::fromWChar(canonicalName) : String(nullptr);
         switch (messageType) {
@@ -70,7 +86,7 @@ HRESULT CWMDMNotification::WMDMMessage(DWORD messageType, LPCWSTR canonicalName)
         }
     } catch (...) {
     }
-    --t_dispatching;
+    t_dispatching = dispatch.outer;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         --m_dispatching;
@@ -87,8 +103,9 @@ void CWMDMNotification::detach() {
             owned = m_handler;
         m_handler = nullptr;
         m_owned = false;
-        // A handler that detaches from within its own message does not wait for itself.
-        const int own = t_dispatching;
+        // A handler that detaches from within its own message does not wait for
+        // itself; one that detaches another sink waits for that sink's messages.
+        const int own = dispatchesOnThisThread(this);
         m_idle.wait(lock, [&] { return m_dispatching <= own; });
     }
     if (owned)

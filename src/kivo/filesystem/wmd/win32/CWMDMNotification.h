@@ -3,8 +3,9 @@
 // the handler raises from going back into the manager.
 //
 // The handler can be detached at any time, also while the sink stays
-// advised: detaching waits until no message is being handed over (unless it
-// is the handler's own thread that detaches), and later messages reach no one.
+// advised: detaching waits until no message is being handed over, but for
+// those of this sink that the detaching thread is itself handing over, and
+// later messages reach no one.
 #pragma once
 
 #include "kivo/filesystem/wmd/win32/CWMDComObject.h"

@@ -2,6 +2,7 @@
 
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLock.h"
+#include "kivo/CStringTokenizerEnum.h"
 #include "kivo/IIconFactory.h"
 #include "kivo/IString.h"
 #include "kivo/StdWString.h"
@@ -179,8 +180,39 @@ P<IURI> CWMDevice::createURI(const String& path) {
 
 // ---- storages
 
+std::vector<String> CWMDevice::tokenizePath(const String& path) {
+    std::wstring text = wideOf(path);
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    if (!text.empty() && text.front() == L'/')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == L'/')
+        text.pop_back();
+    // Left to right, each replacement skipped over: "///" becomes "//".
+    for (size_t at = text.find(L"//"); at != std::wstring::npos; at = text.find(L"//", at + 1))
+        text.erase(at, 1);
+    std::vector<String> names;
+    if (text.empty())
+        return names;
+    CStringTokenizerEnum tokens(stringOf(text), L'/');
+    while (tokens.hasMore())
+        names.push_back(tokens.next());
+    return names;
+}
+
+void CWMDevice::splitPath(const String& path, String& parent, String& name) {
+    std::wstring text = wideOf(path);
+    size_t slash = text.rfind(L'/');
+    if (slash == std::wstring::npos) {
+        parent = String("/");
+        name = String::fromWChar(L"");
+        return;
+    }
+    parent = stringOf(text.substr(0, slash + 1));
+    name = stringOf(text.substr(slash + 1));
+}
+
 CWMDevice::Storage CWMDevice::findStorage(const String& path) {
-    std::vector<String> names = tokenizeDevicePath(path);
+    std::vector<String> names = tokenizePath(path);
     if (names.empty())
         return Storage();
     TComPointer<IWMDMStorage> top;
@@ -199,7 +231,7 @@ CWMDevice::Storage CWMDevice::findStorage(const String& path) {
 }
 
 CWMDevice::Storage CWMDevice::findOrCreateStorage(const String& path) {
-    std::vector<String> names = tokenizeDevicePath(path);
+    std::vector<String> names = tokenizePath(path);
     if (names.empty())
         return Storage();
     waitUntilReady();
@@ -413,7 +445,7 @@ bool CWMDevice::insertFile(IURI* source, const String& target, bool overwrite, I
         path = String(path + source->getFilename());
     String parent;
     String name;
-    splitDevicePath(path, parent, name);
+    splitPath(path, parent, name);
     if (!hasSource || name->isEmpty() || isUnusableParent(parent))
         return false;
     if (isFolder(path))
@@ -527,7 +559,7 @@ bool CWMDevice::insert(CWMDStreamOperation* operation, String path, bool overwri
         return false;
     String parent;
     String name;
-    splitDevicePath(path, parent, name);
+    splitPath(path, parent, name);
     if (name->isEmpty() || isUnusableParent(parent))
         return false;
     operation->setDeviceId(m_id);

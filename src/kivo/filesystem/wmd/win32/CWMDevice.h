@@ -10,6 +10,8 @@
 #include "kivo/win32/TComPointer.h"
 #include "kivo/win32/devices/MediaDeviceManagerDeclarations.h"
 
+#include <vector>
+
 namespace kivo {
 namespace filesystem {
 namespace wmd {
@@ -63,6 +65,14 @@ public:
     // Polls the status every 20 ms until the device is ready (true), its
     // status fails or the time is up (false); at least 20 ms.
     bool waitUntilReady(uint32_t timeoutMilliseconds);
+
+    // The names of the path from the top-level storage down: backslashes
+    // read as "/", one leading and one trailing "/" dropped, "//" read as
+    // "/". An empty name between two separators is the null string.
+    static std::vector<String> tokenizePath(const String& path);
+    // The folder that holds the item, up to and including its last "/" ("/"
+    // when there is none), and the name after it (empty for a folder path).
+    static void splitPath(const String& path, String& parent, String& name);
 
 private:
     enum StorageKind { kAnyStorage = 0, kFileStorage = 1, kFolderStorage = 2 };

@@ -17,14 +17,20 @@ void check(HRESULT result, const char* message, const char* type) {
         throw CWMDError(String(message), String(type), result, __LINE__, String("CWMDeviceManager.cpp"));
 }
 
+// A call that reports success and hands out nothing has not answered.
+HRESULT answered(HRESULT result, const void* object) {
+    return SUCCEEDED(result) && !object ? E_NOINTERFACE : result;
+}
+
 } // namespace
 
 CWMDeviceManager::CWMDeviceManager() {
     TComPointer<IUnknown> created;
-    check(kivo::win32::createDeviceServiceObject(CLSID_MediaDevMgr, IID_IUnknown, created.receiveVoid()),
-          "Cannot create WMDM object.", "CWMDeviceManager::CreateDeviceManager");
-    check(created->QueryInterface(IID_IWMDeviceManager2, m_root.receiveVoid()),
-          "Cannot set get the WMDM root interface.", "CWMDeviceManager::QueryDeviceManager2");
+    HRESULT result = kivo::win32::createDeviceServiceObject(CLSID_MediaDevMgr, IID_IUnknown, created.receiveVoid());
+    check(answered(result, created.get()), "Cannot create WMDM object.", "CWMDeviceManager::CreateDeviceManager");
+    result = created->QueryInterface(IID_IWMDeviceManager2, m_root.receiveVoid());
+    check(answered(result, m_root.get()), "Cannot set get the WMDM root interface.",
+          "CWMDeviceManager::QueryDeviceManager2");
     TComPointer<IWMDeviceManager3> preferences;
     if (SUCCEEDED(m_root->QueryInterface(IID_IWMDeviceManager3, preferences.receiveVoid())) && preferences)
         check(preferences->SetDeviceEnumPreference(DO_NOT_VIRTUALIZE_STORAGES_AS_DEVICES),

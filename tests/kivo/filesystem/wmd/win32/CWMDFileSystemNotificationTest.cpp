@@ -12,6 +12,10 @@
 
 #include <objbase.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,6 +158,55 @@ TEST_F(CWMDFileSystemNotificationTest, TheSinkAnswersEveryMessageWithSOk) {
     EXPECT_EQ(sink->WMDMMessage(WMDM_MSG_DEVICE_REMOVAL, L"late"), S_OK);
     EXPECT_EQ(handler->heard.size(), 5u);
     EXPECT_EQ(sink->Release(), 0u);
+}
+
+// A handler of one sink that detaches a second sink, whose message another
+// thread is handling, waits until that handler has returned.
+TEST_F(CWMDFileSystemNotificationTest, DetachingAnotherSinkWaitsForItsMessageOnAnotherThread) {
+    struct Arrival : CObject, virtual IWMDMNotificationHandler {
+        std::function<void()> arrived;
+        void deviceArrived(String) override { arrived(); }
+        void deviceRemoved(String) override {}
+        void mediaArrived(String) override {}
+        void mediaRemoved(String) override {}
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, release = false, finished = false, detached = false, finishedWhenDetached = false;
+
+    P<Arrival> second = make<Arrival>();
+    auto secondSink = new CWMDMNotification(second, false);
+    second->arrived = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        finished = true;
+    };
+    P<Arrival> first = make<Arrival>();
+    auto firstSink = new CWMDMNotification(first, false);
+    first->arrived = [&] {
+        secondSink->detach();
+        std::lock_guard<std::mutex> lock(mutex);
+        finishedWhenDetached = finished;
+        detached = true;
+        changed.notify_all();
+    };
+
+    std::thread handling([&] { secondSink->WMDMMessage(WMDM_MSG_DEVICE_ARRIVAL, L"second"); });
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return entered; });
+    std::thread detaching([&] { firstSink->WMDMMessage(WMDM_MSG_DEVICE_ARRIVAL, L"first"); });
+    // A detach that does not wait returns while the second handler is held.
+    changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return detached; });
+    release = true;
+    changed.notify_all();
+    lock.unlock();
+    detaching.join();
+    handling.join();
+    EXPECT_TRUE(finishedWhenDetached);
+    firstSink->Release();
+    secondSink->Release();
 }
 
 TEST_F(CWMDFileSystemNotificationTest, DestroyedOnAnotherThreadItStillUnadvises) {

@@ -79,27 +79,48 @@ protected:
     }
 };
 
+// A call that reports success and hands out nothing fails as E_NOINTERFACE.
 TEST_F(CWMDFileSystemTest, ConstructionFailsWhereTheDeviceManagerDoes) {
+    const HRESULT null = test::CWmdmSimulator::kAnswerNull;
     struct Case {
         const wchar_t* call;
+        HRESULT answer;
         const wchar_t* error;
+        const wchar_t* result;
     } cases[] = {
-        {L"CoCreateInstance:MediaDevMgr", L"CWMDeviceManager::CreateDeviceManager: Cannot create WMDM object."},
-        {L"IWMDeviceManager3::SetDeviceEnumPreference",
-         L"CWMDeviceManager::SetDeviceEnumPreference: Cannot set WMDM device enumeration preference."},
-        {L"IConnectionPointContainer::FindConnectionPoint",
+        {L"CoCreateInstance:MediaDevMgr", E_ACCESSDENIED,
+         L"CWMDeviceManager::CreateDeviceManager: Cannot create WMDM object.", L"(-2147024891)\n"},
+        {L"CoCreateInstance:MediaDevMgr", null, L"CWMDeviceManager::CreateDeviceManager: Cannot create WMDM object.",
+         L"(-2147467262)\n"},
+        {L"IWMDeviceManager::QueryInterface:IWMDeviceManager2", E_ACCESSDENIED,
+         L"CWMDeviceManager::QueryDeviceManager2: Cannot set get the WMDM root interface.", L"(-2147024891)\n"},
+        {L"IWMDeviceManager::QueryInterface:IWMDeviceManager2", null,
+         L"CWMDeviceManager::QueryDeviceManager2: Cannot set get the WMDM root interface.", L"(-2147467262)\n"},
+        {L"IWMDeviceManager3::SetDeviceEnumPreference", E_ACCESSDENIED,
+         L"CWMDeviceManager::SetDeviceEnumPreference: Cannot set WMDM device enumeration preference.",
+         L"(-2147024891)\n"},
+        {L"IWMDeviceManager::QueryInterface:IConnectionPointContainer", E_ACCESSDENIED,
+         L"CWMDFileSystem::RegisterWmdmNotifications::GetConnectionPointContainer: Cannot register for WMDM device "
+         L"notifications.",
+         L"(-2147024891)\n"},
+        {L"IWMDeviceManager::QueryInterface:IConnectionPointContainer", null,
+         L"CWMDFileSystem::RegisterWmdmNotifications::GetConnectionPointContainer: Cannot register for WMDM device "
+         L"notifications.",
+         L"(-2147467262)\n"},
+        {L"IConnectionPointContainer::FindConnectionPoint", E_ACCESSDENIED,
          L"CWMDFileSystem::RegisterWmdmNotifications::FindConnectionPoint: Cannot register for WMDM device "
-         L"notifications."},
-        {L"IWMDeviceManager2::EnumDevices2",
-         L"CWMDFileSystem::InitDeviceList::EnumDevices: Cannot get a WMDM device enumerator."},
+         L"notifications.",
+         L"(-2147024891)\n"},
+        {L"IWMDeviceManager2::EnumDevices2", E_ACCESSDENIED,
+         L"CWMDFileSystem::InitDeviceList::EnumDevices: Cannot get a WMDM device enumerator.", L"(-2147024891)\n"},
     };
     m_wmdm.addDevice(kPlayer);
     for (const Case& c : cases) {
         m_wmdm.clearFailures();
-        m_wmdm.failCall(c.call, E_ACCESSDENIED);
+        m_wmdm.failCall(c.call, c.answer);
         std::wstring error = errorOfConstruction();
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
-        EXPECT_NE(error.find(L"(-2147024891)\n"), std::wstring::npos) << error;
+        EXPECT_NE(error.find(c.result), std::wstring::npos) << error;
         EXPECT_EQ(m_wmdm.advisedSinks(), 0) << c.call;
     }
     EXPECT_TRUE(allReleased());

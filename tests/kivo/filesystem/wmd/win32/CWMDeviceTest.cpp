@@ -1,5 +1,6 @@
-// The device object against simulated players: the readiness wait, identity,
-// and the storage operations with the mode words they send.
+// The device object against simulated players: its path rules, the
+// readiness wait, identity, and the storage operations with the mode words
+// they send.
 #include "kivo/filesystem/wmd/win32/CWMDevice.h"
 
 #include "kivo/CGlobalObjFactory.h"
@@ -20,6 +21,48 @@ namespace {
 
 using test::kPlayer;
 using test::wideText;
+
+// The tokens joined by "|", an empty (null) token shown as "~".
+std::wstring tokensOf(const wchar_t* path) {
+    std::wstring joined;
+    for (const String& token : CWMDevice::tokenizePath(String(path))) {
+        if (!joined.empty())
+            joined += L"|";
+        joined += token->isNull() ? L"~" : wideText(token);
+    }
+    return joined;
+}
+
+TEST(CWMDevicePathTest, PathsBecomeTheNamesFromTheTopLevelStorageDown) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* tokens;
+    } cases[] = {
+        {L"", L""},          {L"/", L""},          {L"\\", L""},          {L"//", L""},
+        {L"A", L"A"},        {L"/A/B/", L"A|B"},   {L"A\\B", L"A|B"},     {L"/A//B", L"A|B"},
+        {L"A///B", L"A|~|B"}, {L"/Music/a.mp3", L"Music|a.mp3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokensOf(c.path), c.tokens) << c.path;
+}
+
+TEST(CWMDevicePathTest, SplittingGivesTheHoldingFolderAndTheName) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* parent;
+        const wchar_t* name;
+    } cases[] = {
+        {L"/A/b.mp3", L"/A/", L"b.mp3"}, {L"/b.mp3", L"/", L"b.mp3"}, {L"/A/", L"/A/", L""},
+        {L"b.mp3", L"/", L""},           {L"", L"/", L""},
+    };
+    for (const Case& c : cases) {
+        String parent;
+        String name;
+        CWMDevice::splitPath(String(c.path), parent, name);
+        EXPECT_EQ(wideText(parent), c.parent) << c.path;
+        EXPECT_EQ(wideText(name), c.name) << c.path;
+    }
+}
 
 class CWMDeviceTest : public test::SimulatedWmdmTest {
 protected:
@@ -152,10 +195,25 @@ TEST_F(CWMDeviceTest, WithoutAnAnswerTheSerialNumberComesFromTheId) {
     EXPECT_EQ(wideText(device(L"usb#{g}")->getSerialNumber()), L"");
 }
 
+// All 128 bytes of pID used, no zero among them, read as code-page text and
+// as UTF-16 (the declared length differs from the code-page reading).
 TEST_F(CWMDeviceTest, ASerialNumberWithoutATerminatingZeroIsReadNoFurtherThanItsBytes) {
-    std::string full(WMDMID_LENGTH, 'Q');
-    m_wmdm.setSerialNumber(kPlayer, full.data(), WMDMID_LENGTH, WMDMID_LENGTH);
-    EXPECT_EQ(wideText(device()->getSerialNumber()), std::wstring(WMDMID_LENGTH, L'Q'));
+    const std::wstring units(WMDMID_LENGTH / sizeof(wchar_t), L'\x0416');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UINT declaredLength;
+        std::wstring serial;
+    } cases[] = {
+        {"code-page text", std::string(WMDMID_LENGTH, 'Q'), WMDMID_LENGTH, std::wstring(WMDMID_LENGTH, L'Q')},
+        {"UTF-16", std::string(reinterpret_cast<const char*>(units.data()), WMDMID_LENGTH),
+         static_cast<UINT>(units.size()), units},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_wmdm.setSerialNumber(kPlayer, c.bytes.data(), WMDMID_LENGTH, c.declaredLength);
+        EXPECT_EQ(wideText(device()->getSerialNumber()), c.serial);
+    }
 }
 
 TEST_F(CWMDeviceTest, TheSerialNumberIsReadOnce) {
