@@ -89,8 +89,9 @@ TEST_F(CWMDFileStreamTest, ATransferThatFailsOrStallsIsReportedByTheRead) {
     // Waiting for more of a transfer that never ends gives up after 30 s.
     P<IInStream> waiting = in(L"/Music/a.mp3");
     char more[11];
+    DWORD start = s_clock;
     EXPECT_THROW(waiting->readFully(more, 11), CWMDError);
-    EXPECT_GE(s_clock, 30000u);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 2));
 }
 
 TEST_F(CWMDFileStreamTest, TheInsertStartsAtTheFirstWriteAndEachWriteReturnsOnceTaken) {
@@ -144,8 +145,9 @@ TEST_F(CWMDFileStreamTest, AnInsertThatNeverEndsFailsTheCloseAfter30Seconds) {
     m_wmdm.setTransfersNeverEnd(true);
     P<IOutStream> stream = out(L"/Music/n.txt");
     stream->write("abc", 3);
+    DWORD start = s_clock;
     EXPECT_THROW(stream->close(), CWMDError);
-    EXPECT_GE(s_clock, 30000u);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
 }
 
 TEST_F(CWMDFileStreamTest, DeleteOnCloseRemovesTheFileOnceTheStreamIsGone) {

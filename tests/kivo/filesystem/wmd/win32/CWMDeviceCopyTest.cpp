@@ -139,13 +139,15 @@ TEST_F(CWMDeviceCopyTest, StreamsAreWrittenAndReadThroughThreadedTransfers) {
 TEST_F(CWMDeviceCopyTest, ATransferThatStopsWithoutEndingIsGivenUpAfter30Seconds) {
     m_wmdm.setTransfersNeverEnd(true);
     P<CMemoryIOStream> source = test::memoryStreamOf(test::bytesOf("abc"));
-    EXPECT_FALSE(device()->insertStream(source.get(), String("/Music/s.bin"), false, nullptr));
-    EXPECT_GE(s_clock, 30000u);
+    P<CWMDevice> player = device();
+    DWORD start = s_clock;
+    EXPECT_FALSE(player->insertStream(source.get(), String("/Music/s.bin"), false, nullptr));
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
     P<CBufferedIOStream> sink = make<CBufferedIOStream>();
     m_wmdm.addFile(kPlayer, L"/Music/r.bin", "abc");
-    s_clock = 0;
-    EXPECT_FALSE(device()->readStream(sink.get(), String("/Music/r.bin"), nullptr));
-    EXPECT_GE(s_clock, 30000u);
+    start = s_clock;
+    EXPECT_FALSE(player->readStream(sink.get(), String("/Music/r.bin"), nullptr));
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 2));
 }
 
 } // namespace
