@@ -94,6 +94,16 @@ TEST_F(CWMDFileStreamTest, ATransferThatFailsOrStallsIsReportedByTheRead) {
     EXPECT_TRUE(gaveUpAfter30Seconds(start, 2));
 }
 
+TEST_F(CWMDFileStreamTest, AReadWhoseTransferNeverBeginsFailsAfter30Seconds) {
+    m_wmdm.setTransfersNeverBegin(true);
+    P<IInStream> stream = in(L"/Music/a.mp3");
+    char data[1];
+    DWORD start = s_clock;
+    EXPECT_THROW(stream->readFully(data, 1), CWMDError);
+    // Nothing ever moved: the give-up comes exactly when 30 s have passed.
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 0));
+}
+
 TEST_F(CWMDFileStreamTest, TheInsertStartsAtTheFirstWriteAndEachWriteReturnsOnceTaken) {
     P<IOutStream> stream = out(L"/Music/new.txt");
     EXPECT_TRUE(stream->isClosed());
