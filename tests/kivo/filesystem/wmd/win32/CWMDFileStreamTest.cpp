@@ -160,6 +160,16 @@ TEST_F(CWMDFileStreamTest, AnInsertThatNeverEndsFailsTheCloseAfter30Seconds) {
     EXPECT_TRUE(gaveUpAfter30Seconds(start));
 }
 
+TEST_F(CWMDFileStreamTest, AWriteWhoseBytesThePlayerStopsTakingFailsAfter30Seconds) {
+    m_wmdm.setTransferBlockSize(2);
+    m_wmdm.setInsertsEndAfter(2);
+    m_wmdm.setTransfersNeverEnd(true);
+    P<IOutStream> stream = out(L"/Music/w.txt");
+    DWORD start = s_clock;
+    EXPECT_THROW(stream->write("abcdef", 6), CWMDError);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
+}
+
 TEST_F(CWMDFileStreamTest, DeleteOnCloseRemovesTheFileOnceTheStreamIsGone) {
     {
         P<IOutStream> stream = out(L"/Music/temp.txt", true);

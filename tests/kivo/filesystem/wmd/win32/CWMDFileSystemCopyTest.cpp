@@ -153,6 +153,7 @@ TEST_F(CWMDFileSystemCopyTest, UnusableURIsAreRefusedBeforeAnyDeviceCall) {
     };
     const Case cases[] = {
         {CURI::create(String("wmd:///Music/a.mp3")), L"Missing device id in given target URI."},
+        {CURI::create(String("wmd://#player")), L"Missing path in given target URI."},
         {wmdURI(L"/Music/a.mp3", L"unknown-device"), L"No device with given id."},
     };
     for (const Case& c : cases)
