@@ -139,6 +139,8 @@ struct CWmdmSimulator::State {
     DWORD blockSize = 65536;
     DWORD progressTicks = 0;
     bool neverEnd = false;
+    bool neverBegin = false;
+    ULONGLONG insertEndAfter = kNever;
     // The mode word of each storage-control call, the last one seen.
     std::map<std::wstring, UINT> modes;
 
@@ -553,11 +555,15 @@ struct Transfer {
         DWORD blockSize;
         DWORD ticks;
         bool neverEnd;
+        ULONGLONG endAfter;
         {
             std::lock_guard<std::recursive_mutex> lock(state->mutex);
+            if (state->neverBegin)
+                return S_OK;
             blockSize = std::max<DWORD>(1, state->blockSize);
             ticks = state->progressTicks;
             neverEnd = state->neverEnd;
+            endAfter = state->insertEndAfter;
         }
         IWMDMOperation3* clear = nullptr;
         if (operation)
@@ -600,6 +606,8 @@ struct Transfer {
                                    : totalTicks;
                 result = progress->Progress(done);
             }
+            if (insert && moved >= endAfter)
+                break;
         }
         if (SUCCEEDED(result))
             result = finish(data);
@@ -1591,6 +1599,16 @@ void CWmdmSimulator::setProgressTicks(DWORD ticks) {
 void CWmdmSimulator::setTransfersNeverEnd(bool neverEnd) {
     Lock lock(m_state->mutex);
     m_state->neverEnd = neverEnd;
+}
+
+void CWmdmSimulator::setTransfersNeverBegin(bool neverBegin) {
+    Lock lock(m_state->mutex);
+    m_state->neverBegin = neverBegin;
+}
+
+void CWmdmSimulator::setInsertsEndAfter(ULONGLONG bytes) {
+    Lock lock(m_state->mutex);
+    m_state->insertEndAfter = bytes;
 }
 
 void CWmdmSimulator::setUnplugDuringTransfer(const wchar_t* canonicalName, ULONGLONG afterBytes) {

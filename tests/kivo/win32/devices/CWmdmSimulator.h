@@ -115,6 +115,12 @@ public:
     virtual void setProgressTicks(DWORD ticks);
     // Transfers stop before calling End on the operation and the progress.
     virtual void setTransfersNeverEnd(bool neverEnd);
+    // Transfers stop before they begin: no call reaches the operation or the
+    // progress object.
+    virtual void setTransfersNeverBegin(bool neverBegin);
+    // An insert asks for no more data once it has taken that many bytes and
+    // makes the file of them; ~0 (at first): up to the source's end.
+    virtual void setInsertsEndAfter(ULONGLONG bytes);
     // The device is unplugged once a transfer on it has moved that many
     // bytes; the transfer then ends with HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED).
     virtual void setUnplugDuringTransfer(const wchar_t* canonicalName, ULONGLONG afterBytes);

@@ -44,7 +44,13 @@ bool CWMDFileInStream::startDeviceRead() {
     P<CWMDevice> device = getGlobalInstance<CWMDFileSystem>()->findDevice(m_deviceId);
     if (!device)
         return false;
-    return device->read(m_operation.get(), m_devicePath, nullptr, isThreaded());
+    if (device->read(m_operation.get(), m_devicePath, nullptr, isThreaded()))
+        return true;
+    // The device cancels a read that does not begin within 30 s: that is a
+    // stall to report, not a file without data.
+    if (m_operation->isCancelled())
+        noteStalled();
+    return false;
 }
 
 void CWMDFileInStream::waitForData(int64_t count) {

@@ -19,7 +19,8 @@ public:
     ~CWMDFileInStream() override;
 
     // Short of count bytes: CError "could not read any more data from WMD
-    // stream", or CWMDError when the transfer failed.
+    // stream", or CWMDError when the transfer failed or made no progress
+    // (nor began) for 30 seconds.
     void readFully(void* buffer, int32_t count) override;
     // At most what is left of the file; fewer only when the device delivered
     // fewer. Raises as readFully when it delivered nothing more.

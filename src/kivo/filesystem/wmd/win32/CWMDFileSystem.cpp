@@ -539,7 +539,8 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
     P<CWMDevice> device = findDevice(id);
     if (!device)
         refuse("No device with given id.");
-    if (!overwrite && device->isFile(path)) {
+    bool existed = device->isFile(path);
+    if (!overwrite && existed) {
         std::wstring message = L"Target file \"%DEST%\" does already exist.";
         std::wstring text = wideOf(target->toString());
         for (size_t at = message.find(L"%DEST%"); at != std::wstring::npos; at = message.find(L"%DEST%", at + text.size()))
@@ -571,9 +572,9 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
         return;
     }
     // Stopped: the insert is cancelled, which leaves a file it would have
-    // replaced in place. Only a file the device completed all the same is
-    // removed.
-    if (output->abandon() && device->isFile(path))
+    // replaced in place. A file the device completed all the same is removed
+    // only where it is new: where it replaced one, it is the only copy left.
+    if (output->abandon() && !existed && device->isFile(path))
         deleteFile(target, true);
 }
 

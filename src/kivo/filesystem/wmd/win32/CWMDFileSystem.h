@@ -83,7 +83,8 @@ public:
     P<IFileInformation> getFileInformation(const IURI* uri) override;
     // Onto a player only. A "file" source is inserted whole, any other one
     // copied through streams; raises CWMDError when the copy fails, and a
-    // copy the listener stops leaves no new file.
+    // copy the listener stops leaves no new file: a file the device completed
+    // all the same stays only where it replaced one.
     void copyFile(const IURI* source, const IURI* target, bool overwrite,
                   ICopyFileProgressListener* listener) override;
     bool deleteFile(const IURI* uri, bool toRecycleBin) override;

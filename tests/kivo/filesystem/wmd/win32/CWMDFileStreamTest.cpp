@@ -89,8 +89,19 @@ TEST_F(CWMDFileStreamTest, ATransferThatFailsOrStallsIsReportedByTheRead) {
     // Waiting for more of a transfer that never ends gives up after 30 s.
     P<IInStream> waiting = in(L"/Music/a.mp3");
     char more[11];
+    DWORD start = s_clock;
     EXPECT_THROW(waiting->readFully(more, 11), CWMDError);
-    EXPECT_GE(s_clock, 30000u);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 2));
+}
+
+TEST_F(CWMDFileStreamTest, AReadWhoseTransferNeverBeginsFailsAfter30Seconds) {
+    m_wmdm.setTransfersNeverBegin(true);
+    P<IInStream> stream = in(L"/Music/a.mp3");
+    char data[1];
+    DWORD start = s_clock;
+    EXPECT_THROW(stream->readFully(data, 1), CWMDError);
+    // Nothing ever moved: the give-up comes exactly when 30 s have passed.
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 0));
 }
 
 TEST_F(CWMDFileStreamTest, TheInsertStartsAtTheFirstWriteAndEachWriteReturnsOnceTaken) {
@@ -144,8 +155,19 @@ TEST_F(CWMDFileStreamTest, AnInsertThatNeverEndsFailsTheCloseAfter30Seconds) {
     m_wmdm.setTransfersNeverEnd(true);
     P<IOutStream> stream = out(L"/Music/n.txt");
     stream->write("abc", 3);
+    DWORD start = s_clock;
     EXPECT_THROW(stream->close(), CWMDError);
-    EXPECT_GE(s_clock, 30000u);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
+}
+
+TEST_F(CWMDFileStreamTest, AWriteWhoseBytesThePlayerStopsTakingFailsAfter30Seconds) {
+    m_wmdm.setTransferBlockSize(2);
+    m_wmdm.setInsertsEndAfter(2);
+    m_wmdm.setTransfersNeverEnd(true);
+    P<IOutStream> stream = out(L"/Music/w.txt");
+    DWORD start = s_clock;
+    EXPECT_THROW(stream->write("abcdef", 6), CWMDError);
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
 }
 
 TEST_F(CWMDFileStreamTest, DeleteOnCloseRemovesTheFileOnceTheStreamIsGone) {

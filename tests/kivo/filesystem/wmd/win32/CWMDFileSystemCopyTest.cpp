@@ -14,6 +14,7 @@
 #include "kivo/filesystem/wmd/win32/SimulatedTransferTest.h"
 #include "kivo/win32/ScratchFolder.h"
 
+#include <functional>
 #include <string>
 
 namespace kivo {
@@ -26,13 +27,23 @@ using test::kOtherPlayer;
 using test::kPlayer;
 using test::raisedBy;
 
+// Lets that many reports pass, then stops the copy, running beforeStopping
+// first.
 class CStopAfter : public CObject, public virtual ICopyFileProgressListener {
 public:
-    explicit CStopAfter(int reports) : m_left(reports) {}
-    bool onProgress(int64_t, int64_t) override { return m_left-- > 0; }
+    explicit CStopAfter(int reports, std::function<void()> beforeStopping = nullptr)
+        : m_left(reports), m_beforeStopping(std::move(beforeStopping)) {}
+    bool onProgress(int64_t, int64_t) override {
+        if (m_left-- > 0)
+            return true;
+        if (m_beforeStopping)
+            m_beforeStopping();
+        return false;
+    }
 
 private:
     int m_left;
+    std::function<void()> m_beforeStopping;
 };
 
 class CWMDFileSystemCopyTest : public test::SimulatedTransferTest {
@@ -108,6 +119,29 @@ TEST_F(CWMDFileSystemCopyTest, AStoppedStreamCopyLeavesNoNewFile) {
     EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, L"/Music/other.mp3"));
 }
 
+TEST_F(CWMDFileSystemCopyTest, AStopThatComesTooLateKeepsTheCompletedFileOnlyWhereItReplacedOne) {
+    // The player makes the file of the first of four blocks; the copy stops
+    // at the next report, once the player has ended the insert.
+    m_wmdm.setInsertsEndAfter(65536);
+    struct Case {
+        const wchar_t* path;
+        const char* before;
+    };
+    const Case cases[] = {{L"/Music/new.mp3", nullptr}, {L"/Music/old.mp3", "old"}};
+    for (const Case& c : cases) {
+        if (c.before)
+            m_wmdm.addFile(kPlayer, c.path, c.before);
+        P<CStopAfter> listener = make<CStopAfter>(1, [&] { m_wmdm.waitForTransfers(10000); });
+        m_fileSystem->copyFile(wmdURI(L"/Music/far.mp3", kOtherPlayer).get(), wmdURI(c.path).get(), true,
+                               listener.get());
+        if (c.before)
+            EXPECT_TRUE(m_wmdm.data(kPlayer, c.path) == std::string(65536, 'f'))
+                << m_wmdm.data(kPlayer, c.path).size() << " bytes";
+        else
+            EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, c.path));
+    }
+}
+
 TEST_F(CWMDFileSystemCopyTest, UnusableURIsAreRefusedBeforeAnyDeviceCall) {
     P<IURI> source = localFile(L"a.mp3", "x");
     P<IURI> folder = wmdURI(L"/Music/");
@@ -119,6 +153,7 @@ TEST_F(CWMDFileSystemCopyTest, UnusableURIsAreRefusedBeforeAnyDeviceCall) {
     };
     const Case cases[] = {
         {CURI::create(String("wmd:///Music/a.mp3")), L"Missing device id in given target URI."},
+        {CURI::create(String("wmd://#player")), L"Missing path in given target URI."},
         {wmdURI(L"/Music/a.mp3", L"unknown-device"), L"No device with given id."},
     };
     for (const Case& c : cases)

@@ -2,6 +2,7 @@
 // refusals, and its registration while the media-player file system lives.
 #include "kivo/filesystem/wmd/win32/CWMDStreamFactory.h"
 
+#include "kivo/CFakeStreamFactory.h"
 #include "kivo/CURI.h"
 #include "kivo/IIOStream.h"
 #include "kivo/IInStream.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kivo {
 namespace filesystem {
@@ -91,6 +93,24 @@ TEST_F(CWMDStreamFactoryTest, TheFileSystemRegistersItsFactoryWhileItLives) {
     ASSERT_TRUE(another);
     EXPECT_NE(another.get(), fileSystem->createStreamFactory(nullptr).get());
     EXPECT_TRUE(another->tryOpenInStream(*uri, 1));
+}
+
+TEST_F(CWMDStreamFactoryTest, ADestroyedFileSystemTakesItsFactoryAlong) {
+    // A factory added after the file system's is asked only once the file
+    // system's no longer serves "wmd" URIs.
+    std::vector<std::string> asked;
+    P<kivotest::CFakeStreamFactory> later = make<kivotest::CFakeStreamFactory>("later", &asked);
+    P<IStreamManager> manager = getGlobalInstance<IStreamManager>();
+    P<IURI> uri = wmdURI(L"/Music/b.mp3", L"no-such-player");
+    {
+        P<CWMDFileSystem> fileSystem = make<CWMDFileSystem>();
+        manager->addStreamFactory(later.get());
+        EXPECT_TRUE(manager->tryOpenOutStream(*uri, 0, 2, false));
+        EXPECT_TRUE(asked.empty());
+    }
+    manager->tryOpenOutStream(*uri, 0, 2, false);
+    EXPECT_EQ(asked, std::vector<std::string>{"later: tryOpenOutStream"});
+    manager->removeStreamFactory(later.get());
 }
 
 } // namespace

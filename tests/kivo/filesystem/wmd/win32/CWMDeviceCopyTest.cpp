@@ -12,6 +12,7 @@
 #include "kivo/filesystem/wmd/win32/SimulatedTransferTest.h"
 #include "kivo/win32/ScratchFolder.h"
 
+#include <functional>
 #include <string>
 
 namespace kivo {
@@ -139,13 +140,42 @@ TEST_F(CWMDeviceCopyTest, StreamsAreWrittenAndReadThroughThreadedTransfers) {
 TEST_F(CWMDeviceCopyTest, ATransferThatStopsWithoutEndingIsGivenUpAfter30Seconds) {
     m_wmdm.setTransfersNeverEnd(true);
     P<CMemoryIOStream> source = test::memoryStreamOf(test::bytesOf("abc"));
-    EXPECT_FALSE(device()->insertStream(source.get(), String("/Music/s.bin"), false, nullptr));
-    EXPECT_GE(s_clock, 30000u);
+    P<CWMDevice> player = device();
+    DWORD start = s_clock;
+    EXPECT_FALSE(player->insertStream(source.get(), String("/Music/s.bin"), false, nullptr));
+    EXPECT_TRUE(gaveUpAfter30Seconds(start));
     P<CBufferedIOStream> sink = make<CBufferedIOStream>();
     m_wmdm.addFile(kPlayer, L"/Music/r.bin", "abc");
-    s_clock = 0;
-    EXPECT_FALSE(device()->readStream(sink.get(), String("/Music/r.bin"), nullptr));
-    EXPECT_GE(s_clock, 30000u);
+    start = s_clock;
+    EXPECT_FALSE(player->readStream(sink.get(), String("/Music/r.bin"), nullptr));
+    EXPECT_TRUE(gaveUpAfter30Seconds(start, 2));
+}
+
+TEST_F(CWMDeviceCopyTest, AStreamInsertReplacesAnExistingFileOnlyWhenItSucceeds) {
+    m_wmdm.setTransferBlockSize(2);
+    struct Case {
+        const wchar_t* path;
+        std::function<void()> arrange;
+        bool inserted;
+        const char* left;
+    };
+    const Case cases[] = {
+        {L"/Music/refused.bin", [&] { m_wmdm.failCall(L"IWMDMStorageControl3::Insert3", E_ACCESSDENIED); }, false,
+         "old"},
+        {L"/Music/unplugged.bin", [&] { m_wmdm.setUnplugDuringTransfer(kPlayer, 2); }, false, "old"},
+        {L"/Music/replaced.bin", [] {}, true, "new bytes"},
+    };
+    for (const Case& c : cases) {
+        m_wmdm.addFile(kPlayer, c.path, "old");
+        c.arrange();
+        P<CMemoryIOStream> source = test::memoryStreamOf(test::bytesOf("new bytes"));
+        EXPECT_EQ(device()->insertStream(source.get(), String(c.path), true, nullptr), c.inserted) << c.path;
+        EXPECT_EQ(m_wmdm.data(kPlayer, c.path), c.left) << c.path;
+        m_wmdm.clearFailures();
+        m_wmdm.setUnplugDuringTransfer(kPlayer, ~0ull);
+        m_wmdm.plugDevice(kPlayer);
+    }
+    EXPECT_EQ(m_wmdm.callCount(L"IWMDMStorageControl::Delete"), 0);
 }
 
 } // namespace

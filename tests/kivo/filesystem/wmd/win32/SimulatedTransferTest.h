@@ -35,13 +35,27 @@ protected:
         return filesystem::wmd::win32::makeDeviceURI(String(device), String(path), String(nullptr));
     }
 
+    // Whether a wait that began at start gave up 30 s after the transfer
+    // last moved. The clock stands still while a simulated transfer runs, so
+    // a watch sees the last move at most one step after the clock starts
+    // moving; a read that first waits for its begin with a watch of its own
+    // may take a step more.
+    static ::testing::AssertionResult gaveUpAfter30Seconds(DWORD start, DWORD steps = 1) {
+        DWORD waited = s_clock - start;
+        if (waited >= 30000 && waited <= 30000 + steps * kIdleStep)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "gave up after " << waited << " ms of the clock";
+    }
+
     static DWORD WINAPI clockNow() { return s_clock; }
     static void quickStep() {
         ++s_steps;
         Sleep(1);
         if (s_simulator && s_simulator->runningTransfers() == 0)
-            s_clock += 10000;
+            s_clock += kIdleStep;
     }
+
+    static const DWORD kIdleStep = 10000;
 
     static CWmdmSimulator* s_simulator;
     static std::atomic<DWORD> s_clock;
