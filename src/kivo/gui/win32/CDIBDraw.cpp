@@ -271,7 +271,8 @@ void CDIBDraw::drawImage(const CPoint& at, IImage* image, const CRect* sourceRec
     if (isEmpty(m_currentClip))
         return;
     const CRect target{at.x + m_origin.x, at.y + m_origin.y, source.width, source.height};
-    const CRect visible = target.intersect(m_currentClip);
+    // A clip restored from a larger surface reaches beyond this one's pixels.
+    const CRect visible = target.intersect(m_currentClip).intersect(CRect{0, 0, m_size.width, m_size.height});
     if (isEmpty(visible))
         return;
     source.x += visible.x - target.x;
@@ -297,7 +298,7 @@ void CDIBDraw::drawImageScaled(const CRect& target, IImage* image, const CRect* 
     if (isEmpty(m_currentClip))
         return;
     const CRect device = moved(target, m_origin);
-    const CRect visible = device.intersect(m_currentClip);
+    const CRect visible = device.intersect(m_currentClip).intersect(CRect{0, 0, m_size.width, m_size.height});
     if (isEmpty(visible))
         return;
     P<IImageScan> scan = image->createScan(m_format.get(), &source, false, nullptr);

@@ -58,6 +58,16 @@ HDC WINAPI noDC(HDC) {
     return nullptr;
 }
 
+// The bytes the system maps after the image's own, which no drawing may touch.
+std::vector<uint8_t> bytesBeyond(const P<IRGBAImage>& image) {
+    uint8_t* end = image->getBuffer() + image->getStride() * image->getSize().height;
+    MEMORY_BASIC_INFORMATION region = {};
+    if (!VirtualQuery(end, &region, sizeof(region)))
+        return {};
+    uint8_t* mapped = static_cast<uint8_t*>(region.BaseAddress) + region.RegionSize;
+    return std::vector<uint8_t>(end, mapped);
+}
+
 TEST(CDIBDrawTest, NewSurfaceIsOpaqueBlack) {
     P<CDIBDraw> surface = CDIBDraw::create(CSize{16, 16});
     P<IRGBAImage> image = surface->getRGBAImage();
@@ -282,6 +292,34 @@ TEST(CDIBDrawTest, ImagesAreMixedOnlyWhereVisible) {
     EXPECT_EQ(pixelAt(target, 5, 5), 0xFF336699u);
     EXPECT_EQ(pixelAt(target, 6, 6), 0xFF000000u);
     EXPECT_EQ(pixelAt(target, 3, 3), 0xFF000000u);
+}
+
+TEST(CDIBDrawTest, AClipRestoredFromALargerSurfaceStaysWithinTheImage) {
+    P<CDIBDraw> large = CDIBDraw::create(CSize{200, 200});
+    P<IDrawState> state = large->saveState();
+    P<CRGBAImage> wide = imageOf(200, 40, [](int x, int y) { return patternAt(x % 8, y % 8); });
+    const std::function<void(IDraw&)> draws[] = {
+        [&](IDraw& d) { d.drawImage(CPoint{0, 0}, wide.get(), nullptr); },
+        [&](IDraw& d) { d.drawImageScaled(CRect{0, 0, 400, 80}, wide.get(), nullptr); },
+    };
+    int index = 0;
+    for (const auto& draw : draws) {
+        ++index;
+        P<CDIBDraw> small = CDIBDraw::create(CSize{4, 4});
+        small->restoreState(state.get());
+        P<IRGBAImage> image = small->getRGBAImage();
+        const std::vector<uint8_t> beyond = bytesBeyond(image);
+        ASSERT_FALSE(beyond.empty());
+        draw(*small);
+        EXPECT_EQ(bytesBeyond(image), beyond) << index;
+        EXPECT_NE(allPixels(image), std::vector<uint32_t>(16, 0xFF000000u)) << index;
+    }
+    P<CDIBDraw> small = CDIBDraw::create(CSize{4, 4});
+    small->restoreState(state.get());
+    small->drawImage(CPoint{-1, -2}, wide.get(), nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(small->getRGBAImage(), x, y), patternAt(x + 1, y + 2)) << x << "," << y;
 }
 
 TEST(CDIBDrawTest, ImagesScaledToTheirOwnSizeAreDrawnAsTheyAre) {
