@@ -224,42 +224,44 @@ void CDIBDraw::composeScratch(const CRect& area, bool antialiased) {
         }
     }
     scratchImage->setOpaque(false);
-    struct Restore {
-        CDIBDraw& scratch;
-        CPoint origin;
-        ~Restore() {
-            scratch.m_image->setOpaque(true);
-            scratch.translate(CPoint{-origin.x, -origin.y});
-            scratch.popClip();
-        }
-    } restore{*m_scratch, m_origin};
     drawImage(CPoint{device.x - m_origin.x, device.y - m_origin.y}, scratchImage.get(), &device);
 }
 
-void CDIBDraw::blendEllipse(const CRect& rect, int32_t penWidth) {
-    CRect area = prepareScratch(ellipseBounds(rect, penWidth));
+void CDIBDraw::restoreScratch() {
+    m_scratch->m_image->setOpaque(true);
+    m_scratch->translate(CPoint{-m_origin.x, -m_origin.y});
+    m_scratch->popClip();
+}
+
+void CDIBDraw::blendThroughScratch(const CRect& bounds, bool antialiased,
+                                   const std::function<void(CDIBDraw& scratch)>& drawShape) {
+    CRect area = prepareScratch(bounds);
     if (isEmpty(area))
         return;
-    m_scratch->drawEllipse(rect, penWidth);
-    composeScratch(area, false);
+    // A shape that fails must not leave the scratch shifted for the next one.
+    struct Restore {
+        CDIBDraw& surface;
+        ~Restore() { surface.restoreScratch(); }
+    } restore{*this};
+    drawShape(*m_scratch);
+    composeScratch(area, antialiased);
+}
+
+void CDIBDraw::blendEllipse(const CRect& rect, int32_t penWidth) {
+    blendThroughScratch(ellipseBounds(rect, penWidth), false,
+                        [&](CDIBDraw& scratch) { scratch.drawEllipse(rect, penWidth); });
 }
 
 void CDIBDraw::blendFillEllipse(const CRect& rect) {
-    CRect area = prepareScratch(rect);
-    if (isEmpty(area))
-        return;
-    m_scratch->fillEllipse(rect);
-    composeScratch(area, false);
+    blendThroughScratch(rect, false, [&](CDIBDraw& scratch) { scratch.fillEllipse(rect); });
 }
 
 void CDIBDraw::blendText(const CPoint& topLeft, const String& text) {
     CSize extent = getTextExtent(text);
-    CRect area = prepareScratch(CRect{topLeft.x, topLeft.y, extent.width, extent.height});
-    if (isEmpty(area))
-        return;
-    m_scratch->setFont(m_font.get());
-    m_scratch->drawText(topLeft, text);
-    composeScratch(area, true);
+    blendThroughScratch(CRect{topLeft.x, topLeft.y, extent.width, extent.height}, true, [&](CDIBDraw& scratch) {
+        scratch.setFont(m_font.get());
+        scratch.drawText(topLeft, text);
+    });
 }
 
 // ---- images

@@ -4,6 +4,7 @@
 #include "kivo/TestText.h"
 #include "kivo/gui/CRGBAImage.h"
 #include "kivo/gui/win32/GdiFunctionsOverride.h"
+#include "kivo/gui/win32/IWin32Font.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ public:
     using CDIBDraw::composeScratch;
     using CDIBDraw::getScratch;
     using CDIBDraw::prepareScratch;
+    using CDIBDraw::restoreScratch;
 };
 
 uint32_t* pixelsOf(const P<IRGBAImage>& image) {
@@ -67,6 +69,30 @@ std::vector<uint8_t> bytesBeyond(const P<IRGBAImage>& image) {
     uint8_t* mapped = static_cast<uint8_t*>(region.BaseAddress) + region.RegionSize;
     return std::vector<uint8_t>(end, mapped);
 }
+
+// A font that hands out its handle until it is told to fail.
+class CFailingFont : public CObject, public virtual IWin32Font {
+public:
+    explicit CFailingFont(const P<IFont>& font) : failing(false), m_font(font) {}
+    bool failing;
+
+    String getName() override { return m_font->getName(); }
+    int32_t getStyle() override { return m_font->getStyle(); }
+    int32_t getAntialiasing() override { return m_font->getAntialiasing(); }
+    int32_t getSize() override { return m_font->getSize(); }
+    int32_t getAscent() override { return m_font->getAscent(); }
+    int32_t getDescent() override { return m_font->getDescent(); }
+    int32_t getExternalLeading() override { return m_font->getExternalLeading(); }
+    P<IFont> createDerivedFont(int32_t size, int32_t style) override { return m_font->createDerivedFont(size, style); }
+    HFONT getHFONT() override {
+        if (failing)
+            throw CError(String("no font"));
+        return dynamic_cast<IWin32Font*>(m_font.get())->getHFONT();
+    }
+
+private:
+    P<IFont> m_font;
+};
 
 TEST(CDIBDrawTest, NewSurfaceIsOpaqueBlack) {
     P<CDIBDraw> surface = CDIBDraw::create(CSize{16, 16});
@@ -204,6 +230,28 @@ TEST(CDIBDrawTest, BlendedEllipsesChangeOnlyTheEllipseAndShareOneScratch) {
     EXPECT_TRUE(scratch->getClip() == surface->getClip());
 }
 
+TEST(CDIBDrawTest, AShapeThatFailsOnTheScratchLeavesItInPlaceForTheNext) {
+    P<CTestDIBDraw> surface = make<CTestDIBDraw>(CSize{16, 16});
+    P<CDIBDraw> expected = CDIBDraw::create(CSize{16, 16});
+    for (CDIBDraw* draw : {static_cast<CDIBDraw*>(surface.get()), expected.get()}) {
+        draw->setOpacity(0.5);
+        draw->setColor(0x00FFFFFF);
+        draw->translate(CPoint{4, 4});
+        draw->pushClip(CRect{0, 0, 10, 10});
+    }
+    P<CFailingFont> font = make<CFailingFont>(surface->getFont());
+    surface->setFont(font.get());
+    font->failing = true;
+    EXPECT_THROW(surface->drawText(CPoint{0, 0}, String("W")), CError);
+    font->failing = false;
+
+    surface->fillEllipse(CRect{0, 0, 8, 8});
+    expected->fillEllipse(CRect{0, 0, 8, 8});
+    EXPECT_EQ(allPixels(surface->getRGBAImage()), allPixels(expected->getRGBAImage()));
+    EXPECT_TRUE(surface->getScratch()->getClip() == (CRect{0, 0, 16, 16}));
+    EXPECT_TRUE(surface->getScratch()->getRGBAImage()->isOpaque());
+}
+
 TEST(CDIBDrawTest, BlendedWidePensAreNotCutAtTheRectangle) {
     P<CDIBDraw> opaque = CDIBDraw::create(CSize{16, 16});
     opaque->setColor(0x00FFFFFF);
@@ -230,6 +278,7 @@ TEST(CDIBDrawTest, ScratchShadesOfBlackTextBecomeAlpha) {
     for (int x = 0; x < 5; ++x)
         scratch[x * 4] = scratch[x * 4 + 1] = scratch[x * 4 + 2] = blues[x];
     surface->composeScratch(area, true);
+    surface->restoreScratch();
     const uint8_t alphas[] = {0, 255, 127, 191, 1};
     for (int x = 0; x < 5; ++x) {
         EXPECT_EQ(int(scratch[x * 4 + 3]), int(alphas[x])) << int(blues[x]);
@@ -240,6 +289,7 @@ TEST(CDIBDrawTest, ScratchShadesOfBlackTextBecomeAlpha) {
     area = surface->prepareScratch(CRect{0, 0, 5, 1});
     scratch[4] = 254;
     surface->composeScratch(area, false);
+    surface->restoreScratch();
     EXPECT_EQ(int(scratch[3]), 0);
     EXPECT_EQ(int(scratch[7]), 255);
     EXPECT_EQ(int(scratch[4]), 254);
