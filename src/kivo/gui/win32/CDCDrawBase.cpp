@@ -90,6 +90,10 @@ CDCDrawBase::CDCDrawBase()
 }
 
 CDCDrawBase::~CDCDrawBase() {
+    detach();
+}
+
+void CDCDrawBase::detach() {
     if (m_dc) {
         releasePen();
         releaseBrush();
@@ -104,9 +108,24 @@ CDCDrawBase::~CDCDrawBase() {
     }
     if (m_baseClipRegion)
         DeleteObject(m_baseClipRegion);
+    m_dc = nullptr;
+    m_window = nullptr;
+    m_ownsDC = false;
+    m_fromWindow = false;
+    m_attachFont = nullptr;
+    m_baseClipRegion = nullptr;
+    m_clipStack.clear();
+    m_origin = CPoint();
 }
 
 void CDCDrawBase::attach(HDC dc, HWND window, bool ownsDC) {
+    detach();
+    // Taken first, so that an owned DC is given back even when attaching fails.
+    m_dc = dc;
+    m_window = window;
+    m_ownsDC = ownsDC;
+    m_fromWindow = window != nullptr;
+
     RECT box = {};
     int kind = GetClipBox(dc, &box);
     CRect clipBox;
@@ -128,10 +147,6 @@ void CDCDrawBase::attach(HDC dc, HWND window, bool ownsDC) {
         SetRectRgn(m_baseClipRegion, clipBox.x, clipBox.y, clipBox.x + clipBox.width, clipBox.y + clipBox.height);
     m_clipStack.push_back(clipBox);
 
-    m_dc = dc;
-    m_window = window;
-    m_ownsDC = ownsDC;
-    m_fromWindow = window != nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetMapMode(dc, MM_TEXT);
     m_colour = GetTextColor(dc) & 0xFFFFFF;

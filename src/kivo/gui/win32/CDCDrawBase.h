@@ -63,7 +63,8 @@ public:
     CDCDrawBase& operator=(const CDCDrawBase&) = delete;
 
     // Binds the device context; an owned one is given back when the object
-    // goes, with ReleaseDC when a window is given, else with DeleteDC.
+    // goes, with ReleaseDC when a window is given, else with DeleteDC. Binding
+    // another first gives back what the earlier one held.
     virtual void attach(HDC dc, HWND window, bool ownsDC);
 
     HDC getHDC() override { return m_dc; }
@@ -153,6 +154,9 @@ protected:
     AlphaBlendFunction m_alphaBlend;
 
 private:
+    // Gives the device context back as found (owned ones for good) and forgets
+    // its clips and the origin.
+    void detach();
     void releasePen();
     void releaseBrush();
     // Draws rows of scan (w x h, 32-bit with alpha) at (x, y) through a DIB
