@@ -73,11 +73,9 @@ CDIBDraw::CDIBDraw(const CSize& size)
         DeleteDC(memory);
         throw gdiObjectError("DIBSection");
     }
-    m_previousBitmap = SelectObject(memory, section);
     try {
         m_bitmap = make<CWin32Bitmap>(section);
     } catch (...) {
-        SelectObject(memory, m_previousBitmap);
         DeleteObject(section);
         DeleteDC(memory);
         throw;
@@ -87,11 +85,20 @@ CDIBDraw::CDIBDraw(const CSize& size)
         m_image->fill(0x000000, 1.0);
         m_image->setBufferOwner(m_bitmap.get());
     } catch (...) {
-        SelectObject(memory, m_previousBitmap);
         DeleteDC(memory);
         throw;
     }
-    attach(memory, nullptr, true);
+    // The section is selected last and taken out again when attach fails: the
+    // destructor body does not run then, and GDI deletes no selected bitmap.
+    // attach owns the DC from its start.
+    m_previousBitmap = SelectObject(memory, section);
+    try {
+        attach(memory, nullptr, true);
+    } catch (...) {
+        SelectObject(memory, m_previousBitmap);
+        m_previousBitmap = nullptr;
+        throw;
+    }
 }
 
 CDIBDraw::~CDIBDraw() {

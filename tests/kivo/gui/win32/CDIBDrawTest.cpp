@@ -60,6 +60,20 @@ HDC WINAPI noDC(HDC) {
     return nullptr;
 }
 
+HDC g_memoryDC = nullptr;
+HGDIOBJ g_section = nullptr;
+
+HDC WINAPI recordedDC(HDC dc) {
+    g_memoryDC = CreateCompatibleDC(dc);
+    return g_memoryDC;
+}
+
+// Fails the end of attach, when the section is already in the memory DC.
+AlphaBlendFunction failingLookUp() {
+    g_section = GetCurrentObject(g_memoryDC, OBJ_BITMAP);
+    throw CError(String("no msimg32"));
+}
+
 // The bytes the system maps after the image's own, which no drawing may touch.
 std::vector<uint8_t> bytesBeyond(const P<IRGBAImage>& image) {
     uint8_t* end = image->getBuffer() + image->getStride() * image->getSize().height;
@@ -409,6 +423,17 @@ TEST(CDIBDrawTest, GdiObjectsThatCannotBeMadeRaise) {
             EXPECT_EQ(wideText(error.getType()), L"Error");
         }
     }
+}
+
+TEST(CDIBDrawTest, ASurfaceThatFailsToAttachLeavesNoGdiObjects) {
+    test::GdiFunctionsOverride gdi;
+    gdi.functions().createCompatibleDC = &recordedDC;
+    gdi.functions().lookUpAlphaBlend = &failingLookUp;
+    g_section = nullptr;
+    EXPECT_THROW(CDIBDraw::create(CSize{4, 4}), CError);
+    ASSERT_NE(g_section, nullptr);
+    EXPECT_EQ(GetObjectType(g_memoryDC), DWORD(0));
+    EXPECT_EQ(GetObjectType(g_section), DWORD(0));
 }
 
 TEST(CDIBDrawTest, TheImageKeepsItsPixelsAfterTheSurfaceIsGone) {
