@@ -44,7 +44,9 @@ public:
     int32_t alpha() const { return m_alpha; }
     double effectiveOpacity() const { return m_effectiveOpacity; }
     std::vector<CRect> clipStack() {
-        return dynamic_cast<IDCDrawBaseState*>(saveState().get())->getClipStack();
+        P<IDrawState> state = saveState();
+        const TSimpleArray<CRect>& stack = dynamic_cast<IDCDrawBaseState*>(state.get())->getClipStack();
+        return std::vector<CRect>(stack.getData(), stack.getData() + stack.getCount());
     }
 
 protected:
