@@ -67,6 +67,11 @@ T* required(T* argument, const char* name, const char* method) {
     return argument;
 }
 
+void makeEmpty(TSimpleArray<CRect>& stack) {
+    while (stack.getCount() > 0)
+        stack.removeLast();
+}
+
 CRect wholeOrPart(IImage* image, const CRect* sourceRect) {
     if (sourceRect)
         return *sourceRect;
@@ -77,19 +82,23 @@ CRect wholeOrPart(IImage* image, const CRect* sourceRect) {
 } // namespace
 
 CDCDrawBase::CDCDrawBaseState::CDCDrawBaseState(uint32_t colour, double baseOpacity, double opacity, IFont* font,
-                                                const CPoint& origin, const std::vector<CRect>& clipStack)
-    : m_colour(colour), m_baseOpacity(baseOpacity), m_opacity(opacity), m_font(font), m_origin(origin),
-      m_clipStack(clipStack) {}
+                                                const CPoint& origin, const TSimpleArray<CRect>& clipStack)
+    : m_colour(colour), m_baseOpacity(baseOpacity), m_opacity(opacity), m_font(font), m_origin(origin) {
+    m_clipStack.setCapacity(clipStack.getCount());
+    m_clipStack.insert(-1, clipStack.getData(), clipStack.getCount());
+}
 
 CDCDrawBase::CDCDrawBase()
     : m_dc(nullptr), m_window(nullptr), m_ownsDC(false), m_fromWindow(false), m_colour(0), m_baseOpacity(1.0),
       m_opacity(1.0), m_brush(nullptr), m_previousBrush(nullptr), m_pen(nullptr), m_previousPen(nullptr),
       m_penWidth(-1), m_effectiveOpacity(1.0), m_transparency(0.0), m_alpha(255), m_inverseAlpha(0),
-      m_baseClipRegion(nullptr), m_alphaBlend(nullptr), m_attachFont(nullptr) {
-    m_clipStack.reserve(10);
-}
+      m_baseClipRegion(nullptr), m_alphaBlend(nullptr), m_attachFont(nullptr) {}
 
 CDCDrawBase::~CDCDrawBase() {
+    detach();
+}
+
+void CDCDrawBase::detach() {
     if (m_dc) {
         releasePen();
         releaseBrush();
@@ -104,9 +113,24 @@ CDCDrawBase::~CDCDrawBase() {
     }
     if (m_baseClipRegion)
         DeleteObject(m_baseClipRegion);
+    m_dc = nullptr;
+    m_window = nullptr;
+    m_ownsDC = false;
+    m_fromWindow = false;
+    m_attachFont = nullptr;
+    m_baseClipRegion = nullptr;
+    makeEmpty(m_clipStack);
+    m_origin = CPoint();
 }
 
 void CDCDrawBase::attach(HDC dc, HWND window, bool ownsDC) {
+    detach();
+    // Taken first, so that an owned DC is given back even when attaching fails.
+    m_dc = dc;
+    m_window = window;
+    m_ownsDC = ownsDC;
+    m_fromWindow = window != nullptr;
+
     RECT box = {};
     int kind = GetClipBox(dc, &box);
     CRect clipBox;
@@ -126,12 +150,8 @@ void CDCDrawBase::attach(HDC dc, HWND window, bool ownsDC) {
     RECT regionBox = {};
     if (GetRgnBox(m_baseClipRegion, &regionBox) == NULLREGION)
         SetRectRgn(m_baseClipRegion, clipBox.x, clipBox.y, clipBox.x + clipBox.width, clipBox.y + clipBox.height);
-    m_clipStack.push_back(clipBox);
+    m_clipStack.add(clipBox);
 
-    m_dc = dc;
-    m_window = window;
-    m_ownsDC = ownsDC;
-    m_fromWindow = window != nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetMapMode(dc, MM_TEXT);
     m_colour = GetTextColor(dc) & 0xFFFFFF;
@@ -227,29 +247,31 @@ void CDCDrawBase::translate(const CPoint& offset) {
 
 void CDCDrawBase::pushClip(const CRect& rect) {
     m_currentClip = m_currentClip.intersect(moved(rect, m_origin));
-    m_clipStack.push_back(m_currentClip);
+    m_clipStack.add(m_currentClip);
     IntersectClipRect(m_dc, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
 }
 
 void CDCDrawBase::popClip() {
-    if (m_clipStack.size() <= 1)
+    if (m_clipStack.getCount() <= 1)
         return;
-    m_clipStack.pop_back();
-    applyClip(m_clipStack.back());
+    m_clipStack.removeLast();
+    applyClip(m_clipStack[m_clipStack.getCount() - 1]);
 }
 
 void CDCDrawBase::setClip(const CRect& rect) {
-    if (m_clipStack.size() <= 1) {
+    const int32_t count = m_clipStack.getCount();
+    if (count <= 1) {
         pushClip(rect);
         return;
     }
-    CRect& top = m_clipStack.back();
-    top = m_clipStack[m_clipStack.size() - 2].intersect(moved(rect, m_origin));
+    CRect& top = m_clipStack[count - 1];
+    top = m_clipStack[count - 2].intersect(moved(rect, m_origin));
     applyClip(top);
 }
 
 CRect CDCDrawBase::getClip() {
-    return m_clipStack.empty() ? CRect() : movedBack(m_clipStack.back(), m_origin);
+    const int32_t count = m_clipStack.getCount();
+    return count == 0 ? CRect() : movedBack(m_clipStack[count - 1], m_origin);
 }
 
 void CDCDrawBase::applyClip(const CRect& deviceRect) {
@@ -279,10 +301,13 @@ void CDCDrawBase::restoreState(IDrawState* state) {
     setFont(saved->getFont());
     const CPoint& origin = saved->getOrigin();
     translate(CPoint{origin.x - m_origin.x, origin.y - m_origin.y});
-    m_clipStack = saved->getClipStack();
-    m_clipStack.shrink_to_fit();
-    if (!m_clipStack.empty())
-        applyClip(m_clipStack.back());
+    const TSimpleArray<CRect>& clips = saved->getClipStack();
+    makeEmpty(m_clipStack);
+    m_clipStack.insert(-1, clips.getData(), clips.getCount());
+    if (m_clipStack.getCapacity() > m_clipStack.getCount())
+        m_clipStack.setCapacity(m_clipStack.getCount());
+    if (m_clipStack.getCount() > 0)
+        applyClip(m_clipStack[m_clipStack.getCount() - 1]);
 }
 
 // ---- text measuring

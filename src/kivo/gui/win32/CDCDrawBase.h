@@ -9,10 +9,9 @@
 
 #include "kivo/CObject.h"
 #include "kivo/P.h"
+#include "kivo/TSimpleArray.h"
 #include "kivo/gui/win32/GdiFunctions.h"
 #include "kivo/gui/win32/IWin32DCDraw.h"
-
-#include <vector>
 
 namespace kivo {
 namespace gui {
@@ -31,20 +30,20 @@ public:
         virtual double getOpacity() = 0;
         virtual P<IFont> getFont() = 0;
         virtual const CPoint& getOrigin() = 0;
-        virtual const std::vector<CRect>& getClipStack() = 0;
+        virtual const TSimpleArray<CRect>& getClipStack() = 0;
     };
 
     class CDCDrawBaseState : public CObject, public virtual IDCDrawBaseState {
     public:
         CDCDrawBaseState(uint32_t colour, double baseOpacity, double opacity, IFont* font, const CPoint& origin,
-                         const std::vector<CRect>& clipStack);
+                         const TSimpleArray<CRect>& clipStack);
 
         const uint32_t& getColor() override { return m_colour; }
         double getBaseOpacity() override { return m_baseOpacity; }
         double getOpacity() override { return m_opacity; }
         P<IFont> getFont() override { return m_font; }
         const CPoint& getOrigin() override { return m_origin; }
-        const std::vector<CRect>& getClipStack() override { return m_clipStack; }
+        const TSimpleArray<CRect>& getClipStack() override { return m_clipStack; }
 
     private:
         uint32_t m_colour;
@@ -52,7 +51,7 @@ public:
         double m_opacity;
         P<IFont> m_font;
         CPoint m_origin;
-        std::vector<CRect> m_clipStack;
+        TSimpleArray<CRect> m_clipStack;
     };
 
     // Draws nothing until attach.
@@ -63,7 +62,8 @@ public:
     CDCDrawBase& operator=(const CDCDrawBase&) = delete;
 
     // Binds the device context; an owned one is given back when the object
-    // goes, with ReleaseDC when a window is given, else with DeleteDC.
+    // goes, with ReleaseDC when a window is given, else with DeleteDC. Binding
+    // another first gives back what the earlier one held.
     virtual void attach(HDC dc, HWND window, bool ownsDC);
 
     HDC getHDC() override { return m_dc; }
@@ -147,12 +147,15 @@ protected:
     double m_transparency;
     int32_t m_alpha;
     int32_t m_inverseAlpha;
-    std::vector<CRect> m_clipStack;
+    TSimpleArray<CRect> m_clipStack;
     CRect m_currentClip;
     HRGN m_baseClipRegion;
     AlphaBlendFunction m_alphaBlend;
 
 private:
+    // Gives the device context back as found (owned ones for good) and forgets
+    // its clips and the origin.
+    void detach();
     void releasePen();
     void releaseBrush();
     // Draws rows of scan (w x h, 32-bit with alpha) at (x, y) through a DIB

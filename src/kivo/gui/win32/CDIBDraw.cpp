@@ -73,11 +73,9 @@ CDIBDraw::CDIBDraw(const CSize& size)
         DeleteDC(memory);
         throw gdiObjectError("DIBSection");
     }
-    m_previousBitmap = SelectObject(memory, section);
     try {
         m_bitmap = make<CWin32Bitmap>(section);
     } catch (...) {
-        SelectObject(memory, m_previousBitmap);
         DeleteObject(section);
         DeleteDC(memory);
         throw;
@@ -87,11 +85,20 @@ CDIBDraw::CDIBDraw(const CSize& size)
         m_image->fill(0x000000, 1.0);
         m_image->setBufferOwner(m_bitmap.get());
     } catch (...) {
-        SelectObject(memory, m_previousBitmap);
         DeleteDC(memory);
         throw;
     }
-    attach(memory, nullptr, true);
+    // The section is selected last and taken out again when attach fails: the
+    // destructor body does not run then, and GDI deletes no selected bitmap.
+    // attach owns the DC from its start.
+    m_previousBitmap = SelectObject(memory, section);
+    try {
+        attach(memory, nullptr, true);
+    } catch (...) {
+        SelectObject(memory, m_previousBitmap);
+        m_previousBitmap = nullptr;
+        throw;
+    }
 }
 
 CDIBDraw::~CDIBDraw() {
@@ -224,42 +231,44 @@ void CDIBDraw::composeScratch(const CRect& area, bool antialiased) {
         }
     }
     scratchImage->setOpaque(false);
-    struct Restore {
-        CDIBDraw& scratch;
-        CPoint origin;
-        ~Restore() {
-            scratch.m_image->setOpaque(true);
-            scratch.translate(CPoint{-origin.x, -origin.y});
-            scratch.popClip();
-        }
-    } restore{*m_scratch, m_origin};
     drawImage(CPoint{device.x - m_origin.x, device.y - m_origin.y}, scratchImage.get(), &device);
 }
 
-void CDIBDraw::blendEllipse(const CRect& rect, int32_t penWidth) {
-    CRect area = prepareScratch(ellipseBounds(rect, penWidth));
+void CDIBDraw::restoreScratch() {
+    m_scratch->m_image->setOpaque(true);
+    m_scratch->translate(CPoint{-m_origin.x, -m_origin.y});
+    m_scratch->popClip();
+}
+
+void CDIBDraw::blendThroughScratch(const CRect& bounds, bool antialiased,
+                                   const std::function<void(CDIBDraw& scratch)>& drawShape) {
+    CRect area = prepareScratch(bounds);
     if (isEmpty(area))
         return;
-    m_scratch->drawEllipse(rect, penWidth);
-    composeScratch(area, false);
+    // A shape that fails must not leave the scratch shifted for the next one.
+    struct Restore {
+        CDIBDraw& surface;
+        ~Restore() { surface.restoreScratch(); }
+    } restore{*this};
+    drawShape(*m_scratch);
+    composeScratch(area, antialiased);
+}
+
+void CDIBDraw::blendEllipse(const CRect& rect, int32_t penWidth) {
+    blendThroughScratch(ellipseBounds(rect, penWidth), false,
+                        [&](CDIBDraw& scratch) { scratch.drawEllipse(rect, penWidth); });
 }
 
 void CDIBDraw::blendFillEllipse(const CRect& rect) {
-    CRect area = prepareScratch(rect);
-    if (isEmpty(area))
-        return;
-    m_scratch->fillEllipse(rect);
-    composeScratch(area, false);
+    blendThroughScratch(rect, false, [&](CDIBDraw& scratch) { scratch.fillEllipse(rect); });
 }
 
 void CDIBDraw::blendText(const CPoint& topLeft, const String& text) {
     CSize extent = getTextExtent(text);
-    CRect area = prepareScratch(CRect{topLeft.x, topLeft.y, extent.width, extent.height});
-    if (isEmpty(area))
-        return;
-    m_scratch->setFont(m_font.get());
-    m_scratch->drawText(topLeft, text);
-    composeScratch(area, true);
+    blendThroughScratch(CRect{topLeft.x, topLeft.y, extent.width, extent.height}, true, [&](CDIBDraw& scratch) {
+        scratch.setFont(m_font.get());
+        scratch.drawText(topLeft, text);
+    });
 }
 
 // ---- images
@@ -271,7 +280,8 @@ void CDIBDraw::drawImage(const CPoint& at, IImage* image, const CRect* sourceRec
     if (isEmpty(m_currentClip))
         return;
     const CRect target{at.x + m_origin.x, at.y + m_origin.y, source.width, source.height};
-    const CRect visible = target.intersect(m_currentClip);
+    // A clip restored from a larger surface reaches beyond this one's pixels.
+    const CRect visible = target.intersect(m_currentClip).intersect(CRect{0, 0, m_size.width, m_size.height});
     if (isEmpty(visible))
         return;
     source.x += visible.x - target.x;
@@ -297,7 +307,7 @@ void CDIBDraw::drawImageScaled(const CRect& target, IImage* image, const CRect* 
     if (isEmpty(m_currentClip))
         return;
     const CRect device = moved(target, m_origin);
-    const CRect visible = device.intersect(m_currentClip);
+    const CRect visible = device.intersect(m_currentClip).intersect(CRect{0, 0, m_size.width, m_size.height});
     if (isEmpty(visible))
         return;
     P<IImageScan> scan = image->createScan(m_format.get(), &source, false, nullptr);

@@ -15,6 +15,8 @@
 #include "kivo/gui/win32/CDCDrawBase.h"
 #include "kivo/gui/win32/CWin32Bitmap.h"
 
+#include <functional>
+
 namespace kivo {
 namespace gui {
 namespace win32 {
@@ -47,14 +49,21 @@ protected:
     void endDraw(const CRect& bounds) override;
 
     // Readies the scratch for a shape within bounds over the key colour; the
-    // part of the image the shape may touch, logical, empty when none.
+    // part of the image the shape may touch, logical, empty when none. When
+    // it is not empty, the scratch keeps this surface's origin and clip until
+    // restoreScratch.
     CRect prepareScratch(const CRect& bounds);
     // Turns the scratch's pixels in area into alpha and blends them on.
     void composeScratch(const CRect& area, bool antialiased);
+    // Takes back what prepareScratch did to the scratch.
+    void restoreScratch();
     // Null until a blended shape or text needs it.
     CDIBDraw* getScratch() const { return m_scratch.get(); }
 
 private:
+    // What drawShape draws on the scratch within bounds, blended on.
+    void blendThroughScratch(const CRect& bounds, bool antialiased,
+                             const std::function<void(CDIBDraw& scratch)>& drawShape);
     // The pixel mixed with the colour at the effective opacity.
     void mixPixel(uint8_t* pixel) const;
     uint32_t keyColour() const;

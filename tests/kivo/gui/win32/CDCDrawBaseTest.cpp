@@ -44,7 +44,9 @@ public:
     int32_t alpha() const { return m_alpha; }
     double effectiveOpacity() const { return m_effectiveOpacity; }
     std::vector<CRect> clipStack() {
-        return dynamic_cast<IDCDrawBaseState*>(saveState().get())->getClipStack();
+        P<IDrawState> state = saveState();
+        const TSimpleArray<CRect>& stack = dynamic_cast<IDCDrawBaseState*>(state.get())->getClipStack();
+        return std::vector<CRect>(stack.getData(), stack.getData() + stack.getCount());
     }
 
 protected:
@@ -470,6 +472,45 @@ TEST(CDCDrawBaseTest, DeviceContextIsGivenBackAsFound) {
 
     HDC owned = CreateCompatibleDC(nullptr);
     make<CRecordingDraw>()->attach(owned, nullptr, true);
+    EXPECT_EQ(GetObjectType(owned), DWORD(0));
+}
+
+TEST(CDCDrawBaseTest, AttachingAgainStartsAfreshOnTheNewDeviceContext) {
+    DibTarget first(100, 100, kWhite);
+    DibTarget second(30, 20, kWhite);
+    HGDIOBJ pen = GetCurrentObject(first.dc(), OBJ_PEN);
+    HGDIOBJ brush = GetCurrentObject(first.dc(), OBJ_BRUSH);
+    HGDIOBJ font = GetCurrentObject(first.dc(), OBJ_FONT);
+    P<CRecordingDraw> draw = drawOn(first);
+    draw->setColor(0x0000FF);
+    draw->fillRect(CRect{0, 0, 5, 5});
+    draw->drawLine(CPoint{0, 0}, CPoint{5, 5});
+    draw->setFont(draw->getFont()->createDerivedFont(20, IFont::Bold).get());
+    draw->translate(CPoint{10, 10});
+    draw->pushClip(CRect{0, 0, 50, 50});
+
+    draw->attach(second.dc(), nullptr, false);
+    EXPECT_EQ(GetCurrentObject(first.dc(), OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(first.dc(), OBJ_BRUSH), brush);
+    EXPECT_EQ(GetCurrentObject(first.dc(), OBJ_FONT), font);
+    EXPECT_EQ(text(draw->getClip()), "0,0 30x20");
+    draw->popClip();
+    draw->popClip();
+    EXPECT_EQ(text(draw->getClip()), "0,0 30x20");
+    EXPECT_EQ(draw->clipStack().size(), 1u);
+
+    std::vector<uint32_t> before = first.pixels();
+    draw->setColor(0x000000);
+    draw->fillRect(CRect{0, 0, 2, 2});
+    EXPECT_EQ(second.colourAt(0, 0), 0u);
+    EXPECT_EQ(second.colourAt(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(changedPixels(first, before), 0);
+
+    // An owned device context goes back when the next one comes.
+    HDC owned = CreateCompatibleDC(nullptr);
+    P<CRecordingDraw> other = make<CRecordingDraw>();
+    other->attach(owned, nullptr, true);
+    other->attach(second.dc(), nullptr, false);
     EXPECT_EQ(GetObjectType(owned), DWORD(0));
 }
 

@@ -4,6 +4,7 @@
 #include "kivo/TestText.h"
 #include "kivo/gui/CRGBAImage.h"
 #include "kivo/gui/win32/GdiFunctionsOverride.h"
+#include "kivo/gui/win32/IWin32Font.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ public:
     using CDIBDraw::composeScratch;
     using CDIBDraw::getScratch;
     using CDIBDraw::prepareScratch;
+    using CDIBDraw::restoreScratch;
 };
 
 uint32_t* pixelsOf(const P<IRGBAImage>& image) {
@@ -57,6 +59,54 @@ uint32_t patternAt(int x, int y) {
 HDC WINAPI noDC(HDC) {
     return nullptr;
 }
+
+HDC g_memoryDC = nullptr;
+HGDIOBJ g_section = nullptr;
+
+HDC WINAPI recordedDC(HDC dc) {
+    g_memoryDC = CreateCompatibleDC(dc);
+    return g_memoryDC;
+}
+
+// Fails the end of attach, when the section is already in the memory DC.
+AlphaBlendFunction failingLookUp() {
+    g_section = GetCurrentObject(g_memoryDC, OBJ_BITMAP);
+    throw CError(String("no msimg32"));
+}
+
+// The bytes the system maps after the image's own, which no drawing may touch.
+std::vector<uint8_t> bytesBeyond(const P<IRGBAImage>& image) {
+    uint8_t* end = image->getBuffer() + image->getStride() * image->getSize().height;
+    MEMORY_BASIC_INFORMATION region = {};
+    if (!VirtualQuery(end, &region, sizeof(region)))
+        return {};
+    uint8_t* mapped = static_cast<uint8_t*>(region.BaseAddress) + region.RegionSize;
+    return std::vector<uint8_t>(end, mapped);
+}
+
+// A font that hands out its handle until it is told to fail.
+class CFailingFont : public CObject, public virtual IWin32Font {
+public:
+    explicit CFailingFont(const P<IFont>& font) : failing(false), m_font(font) {}
+    bool failing;
+
+    String getName() override { return m_font->getName(); }
+    int32_t getStyle() override { return m_font->getStyle(); }
+    int32_t getAntialiasing() override { return m_font->getAntialiasing(); }
+    int32_t getSize() override { return m_font->getSize(); }
+    int32_t getAscent() override { return m_font->getAscent(); }
+    int32_t getDescent() override { return m_font->getDescent(); }
+    int32_t getExternalLeading() override { return m_font->getExternalLeading(); }
+    P<IFont> createDerivedFont(int32_t size, int32_t style) override { return m_font->createDerivedFont(size, style); }
+    HFONT getHFONT() override {
+        if (failing)
+            throw CError(String("no font"));
+        return dynamic_cast<IWin32Font*>(m_font.get())->getHFONT();
+    }
+
+private:
+    P<IFont> m_font;
+};
 
 TEST(CDIBDrawTest, NewSurfaceIsOpaqueBlack) {
     P<CDIBDraw> surface = CDIBDraw::create(CSize{16, 16});
@@ -194,6 +244,28 @@ TEST(CDIBDrawTest, BlendedEllipsesChangeOnlyTheEllipseAndShareOneScratch) {
     EXPECT_TRUE(scratch->getClip() == surface->getClip());
 }
 
+TEST(CDIBDrawTest, AShapeThatFailsOnTheScratchLeavesItInPlaceForTheNext) {
+    P<CTestDIBDraw> surface = make<CTestDIBDraw>(CSize{16, 16});
+    P<CDIBDraw> expected = CDIBDraw::create(CSize{16, 16});
+    for (CDIBDraw* draw : {static_cast<CDIBDraw*>(surface.get()), expected.get()}) {
+        draw->setOpacity(0.5);
+        draw->setColor(0x00FFFFFF);
+        draw->translate(CPoint{4, 4});
+        draw->pushClip(CRect{0, 0, 10, 10});
+    }
+    P<CFailingFont> font = make<CFailingFont>(surface->getFont());
+    surface->setFont(font.get());
+    font->failing = true;
+    EXPECT_THROW(surface->drawText(CPoint{0, 0}, String("W")), CError);
+    font->failing = false;
+
+    surface->fillEllipse(CRect{0, 0, 8, 8});
+    expected->fillEllipse(CRect{0, 0, 8, 8});
+    EXPECT_EQ(allPixels(surface->getRGBAImage()), allPixels(expected->getRGBAImage()));
+    EXPECT_TRUE(surface->getScratch()->getClip() == (CRect{0, 0, 16, 16}));
+    EXPECT_TRUE(surface->getScratch()->getRGBAImage()->isOpaque());
+}
+
 TEST(CDIBDrawTest, BlendedWidePensAreNotCutAtTheRectangle) {
     P<CDIBDraw> opaque = CDIBDraw::create(CSize{16, 16});
     opaque->setColor(0x00FFFFFF);
@@ -220,6 +292,7 @@ TEST(CDIBDrawTest, ScratchShadesOfBlackTextBecomeAlpha) {
     for (int x = 0; x < 5; ++x)
         scratch[x * 4] = scratch[x * 4 + 1] = scratch[x * 4 + 2] = blues[x];
     surface->composeScratch(area, true);
+    surface->restoreScratch();
     const uint8_t alphas[] = {0, 255, 127, 191, 1};
     for (int x = 0; x < 5; ++x) {
         EXPECT_EQ(int(scratch[x * 4 + 3]), int(alphas[x])) << int(blues[x]);
@@ -230,6 +303,7 @@ TEST(CDIBDrawTest, ScratchShadesOfBlackTextBecomeAlpha) {
     area = surface->prepareScratch(CRect{0, 0, 5, 1});
     scratch[4] = 254;
     surface->composeScratch(area, false);
+    surface->restoreScratch();
     EXPECT_EQ(int(scratch[3]), 0);
     EXPECT_EQ(int(scratch[7]), 255);
     EXPECT_EQ(int(scratch[4]), 254);
@@ -284,6 +358,34 @@ TEST(CDIBDrawTest, ImagesAreMixedOnlyWhereVisible) {
     EXPECT_EQ(pixelAt(target, 3, 3), 0xFF000000u);
 }
 
+TEST(CDIBDrawTest, AClipRestoredFromALargerSurfaceStaysWithinTheImage) {
+    P<CDIBDraw> large = CDIBDraw::create(CSize{200, 200});
+    P<IDrawState> state = large->saveState();
+    P<CRGBAImage> wide = imageOf(200, 40, [](int x, int y) { return patternAt(x % 8, y % 8); });
+    const std::function<void(IDraw&)> draws[] = {
+        [&](IDraw& d) { d.drawImage(CPoint{0, 0}, wide.get(), nullptr); },
+        [&](IDraw& d) { d.drawImageScaled(CRect{0, 0, 400, 80}, wide.get(), nullptr); },
+    };
+    int index = 0;
+    for (const auto& draw : draws) {
+        ++index;
+        P<CDIBDraw> small = CDIBDraw::create(CSize{4, 4});
+        small->restoreState(state.get());
+        P<IRGBAImage> image = small->getRGBAImage();
+        const std::vector<uint8_t> beyond = bytesBeyond(image);
+        ASSERT_FALSE(beyond.empty());
+        draw(*small);
+        EXPECT_EQ(bytesBeyond(image), beyond) << index;
+        EXPECT_NE(allPixels(image), std::vector<uint32_t>(16, 0xFF000000u)) << index;
+    }
+    P<CDIBDraw> small = CDIBDraw::create(CSize{4, 4});
+    small->restoreState(state.get());
+    small->drawImage(CPoint{-1, -2}, wide.get(), nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(small->getRGBAImage(), x, y), patternAt(x + 1, y + 2)) << x << "," << y;
+}
+
 TEST(CDIBDrawTest, ImagesScaledToTheirOwnSizeAreDrawnAsTheyAre) {
     P<CRGBAImage> image = imageOf(6, 6, [](int x, int y) { return (x + y) % 3 ? patternAt(x, y) : 0x40102030u; });
     const CRect part{1, 1, 4, 4};
@@ -321,6 +423,17 @@ TEST(CDIBDrawTest, GdiObjectsThatCannotBeMadeRaise) {
             EXPECT_EQ(wideText(error.getType()), L"Error");
         }
     }
+}
+
+TEST(CDIBDrawTest, ASurfaceThatFailsToAttachLeavesNoGdiObjects) {
+    test::GdiFunctionsOverride gdi;
+    gdi.functions().createCompatibleDC = &recordedDC;
+    gdi.functions().lookUpAlphaBlend = &failingLookUp;
+    g_section = nullptr;
+    EXPECT_THROW(CDIBDraw::create(CSize{4, 4}), CError);
+    ASSERT_NE(g_section, nullptr);
+    EXPECT_EQ(GetObjectType(g_memoryDC), DWORD(0));
+    EXPECT_EQ(GetObjectType(g_section), DWORD(0));
 }
 
 TEST(CDIBDrawTest, TheImageKeepsItsPixelsAfterTheSurfaceIsGone) {

@@ -2,7 +2,10 @@
 
 #include "kivo/CArray.h"
 #include "kivo/CError.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/IDisplayInformation.h"
+#include "kivo/IStringLocalizer.h"
+#include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
 #include "kivo/gui/win32/ScreenDPI.h"
 #include "kivo/win32/CDisplaySetting.h"
@@ -203,6 +206,18 @@ TEST_F(CFontTest, FailedDerivedFontNamesThisFont) {
                   L"Error creating a derived font from '" + faceOf(font->getHFONT()) + L"'.");
         EXPECT_EQ(wideText(error.getType()), L"Error");
     }
+}
+
+TEST_F(CFontTest, FailedDerivedFontMessageIsLocalized) {
+    P<CFont> font = CFont::create(makeFont(16, FW_NORMAL, false, false, false, DEFAULT_QUALITY), nullptr);
+    test::GdiFunctionsOverride gdi;
+    gdi.functions().createFontIndirect = &noFont;
+    P<IStringLocalizer> localizer = getGlobalInstance<IStringLocalizer>();
+    localizer->setText(String("kivo.gui.win32.CFont.createDerivedFont"), String("Keine Ableitung von %NAME%"));
+    const test::Raised raised = test::raisedBy([&] { font->createDerivedFont(20, -1); });
+    localizer->clear();
+    EXPECT_EQ(raised.message, L"Keine Ableitung von " + faceOf(font->getHFONT()));
+    EXPECT_EQ(raised.type, L"Error");
 }
 
 TEST_F(CFontTest, OnlyAnOwnedFontIsDeleted) {
