@@ -143,7 +143,7 @@ unsigned char* encodeAll(const ChunkDecoder& source, const ICharEncoding* target
 unsigned char* transcodeDirectly(const IString& source, const ICharEncoding* target, int& total,
                                  int& characters) {
     TranscodedSize (*convert)(const unsigned char*, int32_t, int32_t, unsigned char*) = nullptr;
-    int32_t (*bound)(const unsigned char*, int32_t) = nullptr;
+    int64_t (*bound)(const unsigned char*, int32_t) = nullptr;
     P<ICharEncoding> from = source.getEncoding();
     const std::type_info& kind = typeid(*target);
     const std::type_info& sourceKind = typeid(*from);
@@ -160,11 +160,16 @@ unsigned char* transcodeDirectly(const IString& source, const ICharEncoding* tar
     const int32_t byteLength = source.getByteLength();
     const int32_t maxChars = source.getLength();
     // Well-formed text, read to its end, fills the bound exactly: one
-    // counting pass, one allocation, one converting pass.
-    const int32_t atMost = bound(data, byteLength);
-    unsigned char* buffer = allocateTerminated(target, atMost);
-    TranscodedSize size = convert(data, byteLength, maxChars, buffer);
-    if (size.bytes != atMost) {
+    // counting pass, one allocation, one converting pass. A bound beyond
+    // what a string can hold (malformed bytes count in it too) is measured.
+    const int64_t atMost = bound(data, byteLength);
+    unsigned char* buffer = nullptr;
+    TranscodedSize size{0, 0};
+    if (atMost <= INT32_MAX - 4) {
+        buffer = allocateTerminated(target, static_cast<int32_t>(atMost));
+        size = convert(data, byteLength, maxChars, buffer);
+    }
+    if (!buffer || size.bytes != atMost) {
         // Something was skipped or the count ended early: measure exactly, so
         // that the text keeps no larger buffer than it needs.
         delete[] buffer;

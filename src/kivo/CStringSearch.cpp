@@ -175,6 +175,11 @@ bool CString::findDirectly(const unsigned char* data, int32_t length, const ICha
     const bool utf16 = kind == typeid(CUTF16CharEncoding);
     if (!utf16 && kind != typeid(CUTF8CharEncoding))
         return false;
+    // The short cut folds ASCII itself, which agrees with the tables only
+    // while they are loaded (not before the library's initialisers or after
+    // its exit handlers have run).
+    if (!caseSensitive && CCharacterTables::global().getCount() < 0x80)
+        return false;
     constexpr int32_t kMaxNeedle = 64;
     uint32_t keys[kMaxNeedle];
     int32_t count = 0;

@@ -181,8 +181,8 @@ struct UTF8Bound {
 };
 constexpr UTF8Bound kUTF8Bound;
 
-int32_t utf16BytesAtMost(const unsigned char* data, int32_t length) {
-    int32_t bound = 0;
+int64_t utf16BytesAtMost(const unsigned char* data, int32_t length) {
+    int64_t bound = 0;
     int32_t p = 0;
     for (; length - p >= 4; p += 4) {
         if ((load32(data + p) & 0x80808080u) == 0) {
@@ -199,8 +199,8 @@ int32_t utf16BytesAtMost(const unsigned char* data, int32_t length) {
 
 // Each unit gives 1 to 3 bytes; a surrogate counts 2, so a pair gives its 4
 // and a lone one, which gives nothing, is over-counted.
-int32_t utf8BytesAtMost(const unsigned char* data, int32_t length) {
-    int32_t bound = 0;
+int64_t utf8BytesAtMost(const unsigned char* data, int32_t length) {
+    int64_t bound = 0;
     int32_t p = 0;
     for (; length - p >= 8; p += 8) {
         if (((load32(data + p) | load32(data + p + 4)) & 0xFF80FF80u) == 0) {
@@ -221,11 +221,11 @@ int32_t utf8BytesAtMost(const unsigned char* data, int32_t length) {
 
 } // namespace
 
-int32_t utf16BytesAtMostFromUTF8(const unsigned char* data, int32_t byteLength) {
+int64_t utf16BytesAtMostFromUTF8(const unsigned char* data, int32_t byteLength) {
     return utf16BytesAtMost(data, byteLength);
 }
 
-int32_t utf8BytesAtMostFromUTF16(const unsigned char* data, int32_t byteLength) {
+int64_t utf8BytesAtMostFromUTF16(const unsigned char* data, int32_t byteLength) {
     return utf8BytesAtMost(data, byteLength);
 }
 

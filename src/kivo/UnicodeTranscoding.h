@@ -25,7 +25,7 @@ TranscodedSize utf16ToUTF8(const unsigned char* data, int32_t byteLength, int32_
 // Bounds of the converted size, counted without decoding: exact for text that
 // decodes without skipping anything (and without surrogate values in UTF-8),
 // larger otherwise.
-int32_t utf16BytesAtMostFromUTF8(const unsigned char* data, int32_t byteLength);
-int32_t utf8BytesAtMostFromUTF16(const unsigned char* data, int32_t byteLength);
+int64_t utf16BytesAtMostFromUTF8(const unsigned char* data, int32_t byteLength);
+int64_t utf8BytesAtMostFromUTF16(const unsigned char* data, int32_t byteLength);
 
 } // namespace kivo

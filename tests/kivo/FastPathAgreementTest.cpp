@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -184,19 +188,27 @@ std::string hex(const Bytes& bytes) {
     return out;
 }
 
-void expectSameConversion(const Bytes& text, int32_t charCount, bool fromUTF8) {
+// The text borrowed where it lies, so that a read past its end or an
+// unaligned start meets the short cuts as it is.
+String borrowed(const unsigned char* data, size_t size, int32_t charCount, bool utf8) {
+    return utf8 ? String(P<IString>(CUTF8String::create(data, static_cast<int>(size), charCount, CString::kBorrow)))
+                : String(P<IString>(CUTF16String::create(data, static_cast<int>(size), charCount, CString::kBorrow)));
+}
+
+void expectSameConversion(const unsigned char* data, size_t size, int32_t charCount, bool fromUTF8) {
     const ICharEncoding& utf8 = *getGlobalInstance<CUTF8CharEncoding>();
     const ICharEncoding& utf16 = *getGlobalInstance<CUTF16CharEncoding>();
-    String source = fromUTF8
-        ? String(P<IString>(CUTF8String::create(text.data(), static_cast<int>(text.size()), charCount,
-                                                CString::kBorrow)))
-        : String(P<IString>(CUTF16String::create(text.data(), static_cast<int>(text.size()), charCount,
-                                                 CString::kBorrow)));
+    const Bytes text(data, data + size);
+    String source = borrowed(data, size, charCount, fromUTF8);
     Converted expected = oneByOne(fromUTF8 ? utf8 : utf16, fromUTF8 ? utf16 : utf8, text,
                                   source->getLength());
     Converted actual = ofString(fromUTF8 ? String::toWChar(source) : String::toUTF8(source));
     EXPECT_EQ(hex(expected.bytes), hex(actual.bytes)) << "from " << hex(text);
     EXPECT_EQ(expected.characters, actual.characters) << "from " << hex(text);
+}
+
+void expectSameConversion(const Bytes& text, int32_t charCount, bool fromUTF8) {
+    expectSameConversion(text.data(), text.size(), charCount, fromUTF8);
 }
 
 TEST(FastPathAgreementTest, UTF8ToUTF16MatchesOneCharacterAtATimeAtEveryOffset) {
@@ -305,16 +317,14 @@ const std::vector<std::wstring>& needles() {
     return all;
 }
 
-void expectSameSearches(const Bytes& text, int32_t charCount, bool utf8) {
+void expectSameSearches(const unsigned char* data, size_t size, int32_t charCount, bool utf8,
+                        const std::vector<std::wstring>& needleList = needles()) {
     const ICharEncoding& encoding = utf8 ? static_cast<const ICharEncoding&>(*getGlobalInstance<CUTF8CharEncoding>())
                                          : *getGlobalInstance<CUTF16CharEncoding>();
-    String haystack = utf8
-        ? String(P<IString>(CUTF8String::create(text.data(), static_cast<int>(text.size()), charCount,
-                                                CString::kBorrow)))
-        : String(P<IString>(CUTF16String::create(text.data(), static_cast<int>(text.size()), charCount,
-                                                 CString::kBorrow)));
+    const Bytes text(data, data + size);
+    String haystack = borrowed(data, size, charCount, utf8);
     std::vector<Character> characters = charactersOf(encoding, text, haystack->getLength());
-    for (const std::wstring& needle : needles()) {
+    for (const std::wstring& needle : needleList) {
         std::vector<uint32_t> wanted = codePointsOf(needle);
         for (size_t from = 0; from < characters.size(); ++from) {
             StringPosition start{static_cast<int32_t>(from), characters[from].start};
@@ -328,6 +338,10 @@ void expectSameSearches(const Bytes& text, int32_t charCount, bool utf8) {
             }
         }
     }
+}
+
+void expectSameSearches(const Bytes& text, int32_t charCount, bool utf8) {
+    expectSameSearches(text.data(), text.size(), charCount, utf8);
 }
 
 TEST(FastPathAgreementTest, SearchInUTF8MatchesAPlainSearchAtEveryOffset) {
@@ -350,6 +364,96 @@ TEST(FastPathAgreementTest, SearchInUTF16MatchesAPlainSearchAtEveryOffset) {
     for (size_t i = 0; i < 20; ++i)
         expectSameSearches(texts[i], -1, false);
     expectSameSearches(texts[0], 9, false);
+}
+
+// Two pages, the second one inaccessible: text placed to end right at the
+// boundary faults on any read past its end.
+class CGuardedPage {
+public:
+    CGuardedPage() {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        m_pageSize = info.dwPageSize;
+        m_base = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, 2 * m_pageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        m_guarded = m_base && VirtualProtect(m_base + m_pageSize, m_pageSize, PAGE_NOACCESS, &old);
+    }
+    ~CGuardedPage() {
+        if (m_base)
+            VirtualFree(m_base, 0, MEM_RELEASE);
+    }
+    bool isReady() const { return m_guarded; }
+    // The bytes copied to end gap bytes before the inaccessible page.
+    const unsigned char* place(const Bytes& bytes, size_t gap) {
+        unsigned char* at = m_base + m_pageSize - gap - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), at);
+        return at;
+    }
+
+private:
+    unsigned char* m_base = nullptr;
+    size_t m_pageSize = 0;
+    bool m_guarded = false;
+};
+
+// Texts shorter than a word, empty ones, every alignment of the start, and
+// texts that end where memory does.
+TEST(FastPathAgreementTest, ShortUnalignedAndPageEndingTextsMatchToo) {
+    CGuardedPage page;
+    ASSERT_TRUE(page.isReady());
+    const Bytes filler = ascii(kFiller);
+    for (bool utf8 : {true, false}) {
+        const size_t unit = utf8 ? 1 : 2;
+        std::vector<Bytes> texts = {Bytes()};
+        for (const Piece& piece : utf8 ? utf8Pieces() : utf16Pieces()) {
+            for (size_t before = 0; before <= 3; ++before) {
+                Bytes text;
+                for (size_t i = 0; i < before; ++i)
+                    for (size_t k = 0; k < unit; ++k)
+                        text.push_back(k == 0 ? filler[i] : 0);
+                text.insert(text.end(), piece.bytes.begin(), piece.bytes.end());
+                texts.push_back(text);
+            }
+        }
+        for (const Bytes& text : texts) {
+            for (size_t gap = 0; gap < 8; ++gap) {
+                SCOPED_TRACE(std::string(utf8 ? "UTF-8 " : "UTF-16 ") + hex(text) + " gap " + std::to_string(gap));
+                const unsigned char* at = page.place(text, gap);
+                expectSameConversion(at, text.size(), -1, utf8);
+                expectSameSearches(at, text.size(), -1, utf8);
+            }
+        }
+        // A longer text ending at the page, so that the word loops run up to it.
+        for (const Bytes& text : mixtures(utf8 ? utf8Pieces() : utf16Pieces(), unit)) {
+            const unsigned char* at = page.place(text, 0);
+            expectSameConversion(at, text.size(), -1, utf8);
+            expectSameSearches(at, text.size(), -1, utf8);
+        }
+    }
+}
+
+// Needles longer than the short cut keeps keys for take the general search.
+TEST(FastPathAgreementTest, LongNeedlesMatchAPlainSearch) {
+    const std::wstring base = L"aB.dE fGh1JkL-mNo pQrStU_vWx yZ0123\u00E9\u212A\U0001F600";
+    std::wstring text16;
+    for (int i = 0; i < 3; ++i)
+        text16 += base;
+    std::vector<std::wstring> longNeedles;
+    for (size_t length : {63, 64, 65, 80}) {
+        std::wstring needle = text16.substr(5, length);
+        longNeedles.push_back(needle);
+        for (wchar_t& c : needle)
+            c = (c >= L'a' && c <= L'z') ? c - 32 : (c >= L'A' && c <= L'Z') ? c + 32 : c;
+        longNeedles.push_back(needle);
+        longNeedles.push_back(needle + L"!");
+    }
+    String wide = String::fromWChar(text16.c_str());
+    String narrow = String::toUTF8(wide);
+    const unsigned char* data16 = static_cast<const unsigned char*>(wide->getData());
+    const unsigned char* data8 = static_cast<const unsigned char*>(narrow->getData());
+    expectSameSearches(data16, static_cast<size_t>(wide->getByteLength()), -1, false, longNeedles);
+    expectSameSearches(data8, static_cast<size_t>(narrow->getByteLength()), -1, true, longNeedles);
 }
 
 } // namespace
