@@ -1,7 +1,9 @@
 #include "kivo/media/win32/CAudioDeviceIdentity.h"
 
+#include "kivo/CArray.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/media/CMediaException.h"
+#include "kivo/media/win32/CAudioFormatHelper.h"
 #include "kivo/media/win32/MediaAPI.h"
 #include "kivo/media/win32/PortAudioFunctions.h"
 
@@ -11,7 +13,7 @@ namespace win32 {
 
 CAudioDeviceIdentity::CAudioDeviceIdentity(const PaDeviceInfo* info, int32_t index, Direction direction)
     : m_info(*info), m_index(index), m_direction(direction), m_name(nullptr), m_mediaApi(0),
-      m_systemDefault(false), m_session(portAudioSession()) {
+      m_systemDefault(false), m_session(portAudioSession()), m_supportedFormats(createArray()) {
     m_info.name = nullptr;
     if (direction == kInput)
         m_name = String::wideFromUTF8(reinterpret_cast<const unsigned char*>(info->name), -1);
@@ -49,6 +51,22 @@ String CAudioDeviceIdentity::describe() const {
     format.doInt(getMaxChannels(), true);
     format.doString(getMediaAPIName(m_mediaApi));
     return format.toString();
+}
+
+P<IArray> CAudioDeviceIdentity::getSupportedFormats() {
+    if (m_supportedFormats->getCount() == 0) {
+        checkCurrent();
+        m_supportedFormats = m_direction == kInput
+            ? CAudioFormatHelper::getSupportedInputFormats(&m_info, m_index)
+            : CAudioFormatHelper::getSupportedOutputFormats(&m_info, m_index);
+    }
+    return m_supportedFormats;
+}
+
+P<CAudioFormat> CAudioDeviceIdentity::findBestFittingFormat(int32_t sampleRate, int32_t bytesPerSample,
+                                                            int32_t channels) {
+    return CAudioFormatHelper::findBestFittingAudioFormat(getSupportedFormats()->createConstEnum(), sampleRate,
+                                                          bytesPerSample, channels);
 }
 
 } // namespace win32

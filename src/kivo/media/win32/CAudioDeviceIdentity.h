@@ -5,7 +5,9 @@
 // mean nothing, so stream and probe operations refuse to run.
 #pragma once
 
+#include "kivo/IArray.h"
 #include "kivo/String.h"
+#include "kivo/media/CAudioFormat.h"
 
 #include <portaudio.h>
 
@@ -41,6 +43,11 @@ public:
     // "ID: 3 - Mic (Max. channels: 2 API: WASAPI) [DEFAULT]".
     String describe() const;
 
+    // The formats the device takes in its direction, probed on first use
+    // (checkCurrent first), and the best fit among them.
+    P<IArray> getSupportedFormats();
+    P<CAudioFormat> findBestFittingFormat(int32_t sampleRate, int32_t bytesPerSample, int32_t channels);
+
 private:
     PaDeviceInfo m_info;
     int32_t m_index;
@@ -49,6 +56,7 @@ private:
     int32_t m_mediaApi;
     bool m_systemDefault;
     uint32_t m_session;
+    P<IArray> m_supportedFormats;
 };
 
 } // namespace win32

@@ -14,16 +14,11 @@ namespace win32 {
 
 CAudioInDevice::CAudioInDevice(const PaDeviceInfo* info, int32_t deviceIndex)
     : m_identity(info, deviceIndex, CAudioDeviceIdentity::kInput), m_state(0), m_stream(nullptr), m_volume(1.0),
-      m_framesPerBuffer(512), m_bytesPerFrame(0), m_supportedFormats(createArray()), m_recordingStart(0.0) {}
+      m_framesPerBuffer(512), m_bytesPerFrame(0), m_recordingStart(0.0) {}
 
 CAudioInDevice::~CAudioInDevice() {
-    PaStream* stream = currentStream();
-    if (!stream)
-        return;
-    // Abort waits for a running callback to end; nothing is played out.
-    if (portAudio().isStreamStopped(stream) == 0)
-        portAudio().abortStream(stream);
-    portAudio().closeStream(stream);
+    if (PaStream* stream = currentStream())
+        abortAndCloseStream(stream);
 }
 
 String CAudioInDevice::getName() const {
@@ -35,18 +30,11 @@ int32_t CAudioInDevice::getDeviceIndex() const {
 }
 
 P<IArray> CAudioInDevice::getSupportedAudioFormats() {
-    if (m_supportedFormats->getCount() == 0) {
-        m_identity.checkCurrent();
-        m_supportedFormats = CAudioFormatHelper::getSupportedInputFormats(m_identity.getInfo(), m_identity.getIndex());
-    }
-    return m_supportedFormats;
+    return m_identity.getSupportedFormats();
 }
 
-P<CAudioFormat> CAudioInDevice::findBestFittingAudioFormat(int32_t sampleRate, int32_t bytesPerSample,
-                                                           int32_t channels) {
-    P<IArray> formats = getSupportedAudioFormats();
-    return CAudioFormatHelper::findBestFittingAudioFormat(formats->createConstEnum(), sampleRate, bytesPerSample,
-                                                          channels);
+P<CAudioFormat> CAudioInDevice::findBestFittingAudioFormat(int32_t sampleRate, int32_t bytesPerSample, int32_t channels) {
+    return m_identity.findBestFittingFormat(sampleRate, bytesPerSample, channels);
 }
 
 P<CAudioFormat> CAudioInDevice::getAudioFormat() const {

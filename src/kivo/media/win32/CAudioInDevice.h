@@ -83,7 +83,6 @@ private:
     int32_t m_framesPerBuffer;
     int32_t m_bytesPerFrame;
     P<CAudioFormat> m_format;
-    P<IArray> m_supportedFormats;
     CMutexHolder m_deviceLock;
     CMutexHolder m_streamLock;
     CMutexHolder m_callbackLock;

@@ -19,15 +19,11 @@ CAudioOutDevice::CAudioOutDevice(const PaDeviceInfo* info, int32_t deviceIndex)
     : m_identity(info, deviceIndex, CAudioDeviceIdentity::kOutput), m_opened(false), m_stream(nullptr),
       m_memoryManager(CMemoryManager::create()), m_playBuffer(make<CBufferedIOStream>(m_memoryManager.get())),
       m_state(0), m_volume(1.0), m_framesPerBuffer(512), m_bytesPerFrame(0), m_elapsedBeforePause(0.0),
-      m_playStart(0.0), m_supportedFormats(createArray()) {}
+      m_playStart(0.0) {}
 
 CAudioOutDevice::~CAudioOutDevice() {
-    PaStream* stream = currentStream();
-    if (!stream)
-        return;
-    if (portAudio().isStreamStopped(stream) == 0)
-        portAudio().abortStream(stream);
-    portAudio().closeStream(stream);
+    if (PaStream* stream = currentStream())
+        abortAndCloseStream(stream);
 }
 
 String CAudioOutDevice::getName() const {
@@ -39,18 +35,11 @@ int32_t CAudioOutDevice::getDeviceIndex() const {
 }
 
 P<IArray> CAudioOutDevice::getSupportedAudioFormats() {
-    if (m_supportedFormats->getCount() == 0) {
-        m_identity.checkCurrent();
-        m_supportedFormats = CAudioFormatHelper::getSupportedOutputFormats(m_identity.getInfo(), m_identity.getIndex());
-    }
-    return m_supportedFormats;
+    return m_identity.getSupportedFormats();
 }
 
-P<CAudioFormat> CAudioOutDevice::findBestFittingAudioFormat(int32_t sampleRate, int32_t bytesPerSample,
-                                                            int32_t channels) {
-    P<IArray> formats = getSupportedAudioFormats();
-    return CAudioFormatHelper::findBestFittingAudioFormat(formats->createConstEnum(), sampleRate, bytesPerSample,
-                                                          channels);
+P<CAudioFormat> CAudioOutDevice::findBestFittingAudioFormat(int32_t sampleRate, int32_t bytesPerSample, int32_t channels) {
+    return m_identity.findBestFittingFormat(sampleRate, bytesPerSample, channels);
 }
 
 P<CAudioFormat> CAudioOutDevice::getAudioFormat() const {

@@ -80,7 +80,6 @@ private:
     P<CAudioFormat> m_format;
     double m_elapsedBeforePause;
     double m_playStart;
-    P<IArray> m_supportedFormats;
 };
 
 } // namespace win32

@@ -45,6 +45,12 @@ PaError terminatePortAudio() {
     return portAudio().terminate();
 }
 
+void abortAndCloseStream(PaStream* stream) {
+    if (portAudio().isStreamStopped(stream) == 0)
+        portAudio().abortStream(stream);
+    portAudio().closeStream(stream);
+}
+
 } // namespace win32
 } // namespace media
 } // namespace kivo

@@ -46,6 +46,9 @@ uint32_t portAudioSession();
 void startPortAudio();
 // Pa_Terminate, after which earlier devices count as stale.
 PaError terminatePortAudio();
+// Ends a stream at once, as a device going away must: abort waits for a
+// running callback to end and plays nothing out; then the stream is closed.
+void abortAndCloseStream(PaStream* stream);
 
 } // namespace win32
 } // namespace media
