@@ -557,25 +557,31 @@ void CWMDFileSystem::copyFile(const IURI* source, const IURI* target, bool overw
     }
     P<CWMDFileOutStream> output = make<CWMDFileOutStream>(const_cast<IURI*>(target), 0, 2, false);
     output->setSourceFile(const_cast<IURI*>(source));
+    // A stopped or failed copy cancels the insert, which leaves a file it
+    // would have replaced in place. A file the device completed all the same
+    // is removed only where it is new: where it replaced one, it is the only
+    // copy left.
+    auto abandon = [&] {
+        if (output->abandon() && !existed && device->isFile(path))
+            deleteFile(target, true);
+    };
     bool copied = false;
     try {
         P<IInStream> input = openInStream(*source, 1);
         copied = copyStreamWithProgress(*input, *output, listener, 65536);
         input->close();
     } catch (...) {
-        // Nothing of a failed copy is made on the device.
-        output->abandon();
+        try {
+            abandon();
+        } catch (...) {
+            // The copy's own error is the one to raise.
+        }
         throw;
     }
-    if (copied) {
+    if (copied)
         output->close();
-        return;
-    }
-    // Stopped: the insert is cancelled, which leaves a file it would have
-    // replaced in place. A file the device completed all the same is removed
-    // only where it is new: where it replaced one, it is the only copy left.
-    if (output->abandon() && !existed && device->isFile(path))
-        deleteFile(target, true);
+    else
+        abandon();
 }
 
 bool CWMDFileSystem::deleteFile(const IURI* uri, bool) {

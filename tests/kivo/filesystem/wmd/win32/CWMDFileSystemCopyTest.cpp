@@ -119,26 +119,38 @@ TEST_F(CWMDFileSystemCopyTest, AStoppedStreamCopyLeavesNoNewFile) {
     EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, L"/Music/other.mp3"));
 }
 
-TEST_F(CWMDFileSystemCopyTest, AStopThatComesTooLateKeepsTheCompletedFileOnlyWhereItReplacedOne) {
-    // The player makes the file of the first of four blocks; the copy stops
-    // at the next report, once the player has ended the insert.
+TEST_F(CWMDFileSystemCopyTest, AnEndThatComesTooLateKeepsTheCompletedFileOnlyWhereItReplacedOne) {
+    // The player makes the file of the first of four blocks; the copy stops,
+    // or its listener raises, at the next report, once the player has ended
+    // the insert.
     m_wmdm.setInsertsEndAfter(65536);
     struct Case {
         const wchar_t* path;
         const char* before;
+        bool raises;
     };
-    const Case cases[] = {{L"/Music/new.mp3", nullptr}, {L"/Music/old.mp3", "old"}};
+    const Case cases[] = {{L"/Music/new.mp3", nullptr, false},
+                          {L"/Music/old.mp3", "old", false},
+                          {L"/Music/new2.mp3", nullptr, true},
+                          {L"/Music/old2.mp3", "old", true}};
     for (const Case& c : cases) {
         if (c.before)
             m_wmdm.addFile(kPlayer, c.path, c.before);
-        P<CStopAfter> listener = make<CStopAfter>(1, [&] { m_wmdm.waitForTransfers(10000); });
-        m_fileSystem->copyFile(wmdURI(L"/Music/far.mp3", kOtherPlayer).get(), wmdURI(c.path).get(), true,
-                               listener.get());
+        P<CStopAfter> listener = make<CStopAfter>(1, [&] {
+            m_wmdm.waitForTransfers(10000);
+            if (c.raises)
+                throw CInvalidArgError(String("listener"), String("onProgress"));
+        });
+        test::Raised raised = raisedBy([&] {
+            m_fileSystem->copyFile(wmdURI(L"/Music/far.mp3", kOtherPlayer).get(), wmdURI(c.path).get(), true,
+                                   listener.get());
+        });
+        EXPECT_EQ(raised.message != L"(nothing raised)", c.raises) << c.path << ": " << raised.message;
         if (c.before)
             EXPECT_TRUE(m_wmdm.data(kPlayer, c.path) == std::string(65536, 'f'))
-                << m_wmdm.data(kPlayer, c.path).size() << " bytes";
+                << c.path << ": " << m_wmdm.data(kPlayer, c.path).size() << " bytes";
         else
-            EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, c.path));
+            EXPECT_FALSE(m_wmdm.hasStorage(kPlayer, c.path)) << c.path;
     }
 }
 
