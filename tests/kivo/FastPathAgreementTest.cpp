@@ -11,6 +11,7 @@
 #include "kivo/CUTF8CharEncoding.h"
 #include "kivo/CUTF8String.h"
 #include "kivo/String.h"
+#include "kivo/UnicodeTranscoding.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +455,66 @@ TEST(FastPathAgreementTest, LongNeedlesMatchAPlainSearch) {
     const unsigned char* data8 = static_cast<const unsigned char*>(narrow->getData());
     expectSameSearches(data16, static_cast<size_t>(wide->getByteLength()), -1, false, longNeedles);
     expectSameSearches(data8, static_cast<size_t>(narrow->getByteLength()), -1, true, longNeedles);
+}
+
+// One 64 KB block shown over and over at consecutive addresses: a text of
+// hundreds of megabytes that takes no more memory than the block.
+class CRepeatedBlock {
+public:
+    static const size_t kBlock = 65536;
+
+    CRepeatedBlock(const Bytes& block, size_t times) : m_times(times) {
+        m_section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlock, nullptr);
+        if (!m_section)
+            return;
+        if (void* view = MapViewOfFile(m_section, FILE_MAP_WRITE, 0, 0, kBlock)) {
+            std::copy(block.begin(), block.begin() + std::min(block.size(), kBlock), static_cast<unsigned char*>(view));
+            UnmapViewOfFile(view);
+        }
+        // Find room for every view, then map them into it.
+        void* room = VirtualAlloc(nullptr, kBlock * times, MEM_RESERVE, PAGE_NOACCESS);
+        if (!room)
+            return;
+        VirtualFree(room, 0, MEM_RELEASE);
+        m_base = static_cast<unsigned char*>(room);
+        for (; m_mapped < times; ++m_mapped)
+            if (!MapViewOfFileEx(m_section, FILE_MAP_READ, 0, 0, kBlock, m_base + m_mapped * kBlock))
+                break;
+    }
+    ~CRepeatedBlock() {
+        for (size_t i = 0; i < m_mapped; ++i)
+            UnmapViewOfFile(m_base + i * kBlock);
+        if (m_section)
+            CloseHandle(m_section);
+    }
+    bool isReady() const { return m_base && m_mapped == m_times; }
+    const unsigned char* data() const { return m_base; }
+    size_t size() const { return kBlock * m_times; }
+
+private:
+    HANDLE m_section = nullptr;
+    unsigned char* m_base = nullptr;
+    size_t m_times = 0;
+    size_t m_mapped = 0;
+};
+
+// Lead bytes of four-byte sequences count four bytes each in the bound, so
+// about 512 MB of them bound the result beyond what a string holds; such text
+// is measured exactly, and converts to just the characters it has.
+TEST(FastPathAgreementTest, ABoundBeyondWhatAStringHoldsIsMeasuredExactly) {
+    Bytes block(CRepeatedBlock::kBlock, 0xF0);
+    block[0] = 'a';
+    block[1] = 'b';
+    const size_t times = 8200;
+    CRepeatedBlock text(block, times);
+    ASSERT_TRUE(text.isReady()) << "no room for " << text.size() << " bytes of views";
+    EXPECT_GT(utf16BytesAtMostFromUTF8(text.data(), static_cast<int32_t>(text.size())), int64_t(INT32_MAX));
+
+    String wide = String::toWChar(borrowed(text.data(), text.size(), -1, true));
+    ASSERT_EQ(wide->getLength(), static_cast<int32_t>(2 * times));
+    const wchar_t* units = static_cast<const wchar_t*>(wide->getData());
+    EXPECT_EQ(std::count(units, units + 2 * times, L'a'), static_cast<std::ptrdiff_t>(times));
+    EXPECT_EQ(std::wstring(units, 4), L"abab");
 }
 
 } // namespace
