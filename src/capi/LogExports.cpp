@@ -20,29 +20,18 @@ using namespace kivo::capi;
 
 namespace {
 
-// A null handle or one whose object is no log is the host's mistake, so it
-// fails with a last error the host can read, unlike other families' handles.
-P<ILog> logOf(KIVO_HANDLE handle, const char* exportName) {
-    P<ILog> log;
-    if (isValidObjectHandle(handle))
-        log = static_cast<CInstanceWrapper*>(wrapperOf(handle))->getObject<ILog>();
-    if (!log)
-        throw CError(String("The handle passed to ") + exportName + " holds no log.");
-    return log;
-}
-
 template <class Call>
-KIVO_BOOL withLog(KIVO_HANDLE handle, const char* exportName, Call call) {
+KIVO_BOOL withLog(KIVO_HANDLE handle, Call call) {
     return guarded<KIVO_BOOL>(0, [&] {
-        call(*logOf(handle, exportName));
+        call(*objectOf<ILog>(handle));
         return toBool(true);
     });
 }
 
 // The manager registered in itself would hand each line back to itself
 // without end.
-P<ILog> registrableLog(KIVO_HANDLE handle, const P<ILogManager>& manager, const char* exportName) {
-    P<ILog> log = logOf(handle, exportName);
+P<ILog> registrableLog(KIVO_HANDLE handle, const P<ILogManager>& manager) {
+    P<ILog> log = objectOf<ILog>(handle);
     if (log.get() == static_cast<ILog*>(manager.get()))
         throw CError(String("The log manager cannot be one of its own logs."));
     return log;
@@ -75,55 +64,53 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_ILOGMANAGER_getInstance(void) {
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_addLog(const wchar_t* component, KIVO_HANDLE log) {
     return guarded<KIVO_BOOL>(0, [&] {
         P<ILogManager> manager = getGlobalInstance<ILogManager>();
-        manager->addLog(textOf(component), registrableLog(log, manager, "KIVO_ILOGMANAGER_addLog").get());
+        manager->addLog(textOf(component), registrableLog(log, manager).get());
         return toBool(true);
     });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOGMANAGER_removeLog(const wchar_t* component, KIVO_HANDLE log) {
     return guarded<KIVO_BOOL>(0, [&] {
-        P<ILog> removed = logOf(log, "KIVO_ILOGMANAGER_removeLog");
+        P<ILog> removed = objectOf<ILog>(log);
         getGlobalInstance<ILogManager>()->removeLog(textOf(component), removed.get());
         return toBool(true);
     });
 }
 
 KIVO_API int KIVO_CALL KIVO_ILOG_getMinLogLevel(KIVO_HANDLE log) {
-    return guarded<int>(0, [&] { return static_cast<int>(logOf(log, "KIVO_ILOG_getMinLogLevel")->getMinLogLevel()); });
+    return guarded<int>(0, [&] { return static_cast<int>(objectOf<ILog>(log)->getMinLogLevel()); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_setMinLogLevel(KIVO_HANDLE log, int level) {
-    return withLog(log, "KIVO_ILOG_setMinLogLevel", [&](ILog& target) { target.setMinLogLevel(level); });
+    return withLog(log, [&](ILog& target) { target.setMinLogLevel(level); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_log(KIVO_HANDLE log, int level, const wchar_t* component, const wchar_t* text,
                                            unsigned int timeLow, unsigned int timeHigh) {
     // Both halves all ones make -1, the time "now".
     int64_t time = static_cast<int64_t>((static_cast<uint64_t>(timeHigh) << 32) | timeLow);
-    return withLog(log, "KIVO_ILOG_log",
-                   [&](ILog& target) { target.log(level, textOf(component), textOf(text), time); });
+    return withLog(log, [&](ILog& target) { target.log(level, textOf(component), textOf(text), time); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logDebug(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text) {
-    return withLog(log, "KIVO_ILOG_logDebug", [&](ILog& target) { target.logDebug(textOf(component), textOf(text)); });
+    return withLog(log, [&](ILog& target) { target.logDebug(textOf(component), textOf(text)); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logInfo(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text) {
-    return withLog(log, "KIVO_ILOG_logInfo", [&](ILog& target) { target.logInfo(textOf(component), textOf(text)); });
+    return withLog(log, [&](ILog& target) { target.logInfo(textOf(component), textOf(text)); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logWarning(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text) {
-    return withLog(log, "KIVO_ILOG_logWarning",
-                   [&](ILog& target) { target.logWarning(textOf(component), textOf(text)); });
+    return withLog(log, [&](ILog& target) { target.logWarning(textOf(component), textOf(text)); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logError(KIVO_HANDLE log, const wchar_t* component, const wchar_t* text) {
-    return withLog(log, "KIVO_ILOG_logError", [&](ILog& target) { target.logError(textOf(component), textOf(text)); });
+    return withLog(log, [&](ILog& target) { target.logError(textOf(component), textOf(text)); });
 }
 
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logException(KIVO_HANDLE log, const wchar_t* component,
                                                     const wchar_t* message) {
-    return withLog(log, "KIVO_ILOG_logException", [&](ILog& target) {
+    return withLog(log, [&](ILog& target) {
         CException exception(textOf(message), String(nullptr));
         target.logException(textOf(component), exception);
     });

@@ -116,7 +116,7 @@ TEST_F(LogExports, ALogForAllComponentsReceivesTheHostsLinesAndTheFailuresOfGuar
     EXPECT_EQ(1, KIVO_ILOG_log(manager(), 9, L"host", L"odd level", kNowHalf, kNowHalf));
     EXPECT_EQ(1, KIVO_ILOG_log(manager(), -1, L"host", L"below every minimum", kNowHalf, kNowHalf));
 
-    // Failures of exports of other families and of this one.
+    // A failure of another family is logged; an invalid log handle fails quietly.
     KIVO_IBase_Release(KIVO_IURI_CreateUri2(L"x://h:8x/"));
     EXPECT_EQ(0, KIVO_ILOG_logInfo(nullptr, L"host", L"never written"));
 
@@ -127,7 +127,6 @@ TEST_F(LogExports, ALogForAllComponentsReceivesTheHostsLinesAndTheFailuresOfGuar
                   "[ERROR] host: disk full",
                   "[UNKNOWN] host: odd level",
                   "[ERROR] kivo_shared: Error parsing integer.",
-                  "[ERROR] kivo_shared: The handle passed to KIVO_ILOG_logInfo holds no log.",
               }),
               linesOf());
 }
@@ -264,7 +263,7 @@ TEST_F(LogExports, CreatingALogFailsWithALastErrorWhereNoFileCanBeWritten) {
     EXPECT_FALSE(hasNoLastError());
 }
 
-TEST_F(LogExports, HandlesThatHoldNoLogFailWithALastErrorAndReachNoLog) {
+TEST_F(LogExports, HandlesThatHoldNoLogFailQuietlyAndReachNoLog) {
     KIVO_HANDLE log = registerNewLog();
     KIVO_ILOG_setMinLogLevel(log, -100);
     const char bytes[] = "ab";
@@ -290,19 +289,14 @@ TEST_F(LogExports, HandlesThatHoldNoLogFailWithALastErrorAndReachNoLog) {
         {"KIVO_ILOG_logError", [](KIVO_HANDLE h) { return KIVO_ILOG_logError(h, L"c", L"t"); }},
         {"KIVO_ILOG_logException", [](KIVO_HANDLE h) { return KIVO_ILOG_logException(h, L"c", L"t"); }},
     };
-    std::vector<std::string> expected;
     for (const Call& c : calls) {
-        std::wstring name(c.name, c.name + std::char_traits<char>::length(c.name));
         for (KIVO_HANDLE handle : notLogs) {
             EXPECT_EQ(0, c.call(handle)) << c.name;
-            LastError error;
-            EXPECT_EQ(L"Error", error.type.str()) << c.name;
-            EXPECT_EQ(L"The handle passed to " + name + L" holds no log.", error.message.str());
-            expected.push_back(std::string("[ERROR] kivo_shared: The handle passed to ") + c.name + " holds no log.");
+            EXPECT_TRUE(hasNoLastError()) << c.name;
         }
     }
-    // Only the failures themselves were logged; no level was changed.
-    EXPECT_EQ(expected, linesOf());
+    // Nothing was logged, not even the failures; no level was changed.
+    EXPECT_EQ(std::vector<std::string>(), linesOf());
     EXPECT_EQ(-100, KIVO_ILOG_getMinLogLevel(log));
     EXPECT_EQ(1, KIVO_ILOG_getMinLogLevel(manager()));
 }
