@@ -225,6 +225,42 @@ TEST_F(SystemExports, TemporaryFiles) {
     EXPECT_EQ(1, KIVO_ISYSTEM_DeleteNonEmptyFolder(tempFolder.c_str()));
 }
 
+// No name could be made in any of the attempts: the message ends with the
+// system's text for the last failure, whatever its code, never with a
+// placeholder. A name of 40,000 characters is too long for any file system
+// (its 10,000 attempts take seconds); a missing folder fails with the code
+// for a missing path.
+TEST_F(SystemExports, UniqueNamesThatCannotBeMadeEndWithTheSystemsText) {
+    const std::wstring longPrefix(40000, L'a');
+    const std::wstring missing = folderUriOf(file(L"missing\\deeper"));
+    const std::wstring fileFailed = L"Error creating unique file name. ";
+    const std::wstring folderFailed = L"Error creating unique folder name. ";
+    struct Case {
+        const char* name;
+        std::function<wchar_t*()> call;
+        const std::wstring& message;
+        const wchar_t* type;
+    } cases[] = {
+        {"CreateTempFile", [&] { return KIVO_ISYSTEM_CreateTempFile(longPrefix.c_str(), L".tmp"); }, fileFailed,
+         nullptr},
+        {"createFolderWithUniqueName in a missing folder",
+         [&] { return KIVO_ISYSTEM_createFolderWithUniqueName(missing.c_str(), L"p", L""); }, folderFailed,
+         L"FileNotFoundError"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kNullText, takeText(c.call())) << c.name;
+        LastError error;
+        const std::wstring message = error.message.str();
+        EXPECT_EQ(0u, message.find(c.message)) << c.name << ": " << message;
+        const std::wstring systemText = message.substr(std::min(message.size(), c.message.size()));
+        EXPECT_FALSE(systemText.empty()) << c.name;
+        EXPECT_EQ(std::wstring::npos, message.find(L'%')) << c.name << ": " << message;
+        if (c.type)
+            EXPECT_EQ(c.type, error.type.str()) << c.name;
+    }
+    EXPECT_FALSE(exists(file(L"missing")));
+}
+
 TEST_F(SystemExports, NamesAndPlaces) {
     EXPECT_EQ(L"a_b_c", takeText(KIVO_ISYSTEM_FixInvalidCharsInFilename(L" a<b>c ", L"_")));
     EXPECT_EQ(L"/C:/a_b/c", takeText(KIVO_ISYSTEM_FixInvalidCharsInPath(L"/C:/a?b/c", L"_", 1)));

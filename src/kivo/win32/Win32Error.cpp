@@ -47,6 +47,7 @@ String getWin32ErrorText(uint32_t code) {
 }
 
 void throwWin32Error(uint32_t code, const String& message, const IBase* object) {
+    String text = getWin32ErrorText(code);
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
         const IURI* uri = cast<IURI>(object);
         if (message->isEmpty()) {
@@ -54,11 +55,11 @@ void throwWin32Error(uint32_t code, const String& message, const IBase* object) 
                 throw CFileNotFoundError(uri);
             throw CFileNotFoundError();
         }
+        String filled = message.replace(String("%ERRORDESC%"), text);
         if (uri)
-            throw CFileNotFoundError(message, uri);
-        throw CFileNotFoundError(message);
+            throw CFileNotFoundError(filled, uri);
+        throw CFileNotFoundError(filled);
     }
-    String text = getWin32ErrorText(code);
     if (message->isNull())
         throw CError(text, String("Error"));
     throw CError(message.replace(String("%ERRORDESC%"), text), String("Error"));

@@ -15,7 +15,8 @@ String getWin32ErrorText(uint32_t code);
 
 // Codes 2 and 3 (file or path not found) throw CFileNotFoundError, naming the
 // object when it is a URI; every other code throws CError whose message is
-// the system text (null message) or message with each "%ERRORDESC%" replaced by it.
+// the system text (null message). A given message has each "%ERRORDESC%"
+// replaced by the system text, whatever the code.
 [[noreturn]] void throwWin32Error(uint32_t code, const String& message,
                                   const IBase* object = nullptr);
 

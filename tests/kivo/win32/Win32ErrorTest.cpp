@@ -122,6 +122,27 @@ TEST(ThrowWin32Error, MessageGetsTheSystemTextForEachErrorDesc) {
     EXPECT_EQ(wideText(e->getMessage()), L"Error creating event (" + text + L"; " + text + L").");
 }
 
+// A message of its own keeps no placeholder for the not-found codes either.
+TEST(ThrowWin32Error, NotFoundCodesFillEachErrorDescOfTheirMessage) {
+    for (uint32_t code : {uint32_t(ERROR_FILE_NOT_FOUND), uint32_t(ERROR_PATH_NOT_FOUND)}) {
+        const std::wstring text = systemText(code);
+        ASSERT_FALSE(text.empty()) << code;
+        for (Object kind : {Object::None, Object::URI}) {
+            kivo::P<kivo::IBase> object = objectOf(kind);
+            try {
+                kivo::win32::throwWin32Error(code, String("Error creating unique file name. %ERRORDESC%"), object);
+                ADD_FAILURE() << code << ": nothing thrown";
+            } catch (const kivo::CFileNotFoundError& e) {
+                std::wstring message = wideText(e.getMessage());
+                std::wstring own = L"Error creating unique file name. " + text;
+                EXPECT_EQ(kind == Object::URI ? L"The file 'wpd:///DCIM/a.jpg#device1' was not found. " + own : own,
+                          message)
+                    << code;
+            }
+        }
+    }
+}
+
 TEST(ThrowWin32Error, CodeWithoutSystemTextGivesAnEmptyMessage) {
     kivo::P<kivo::CException> e = otherCodeError(kCodeWithoutText, String(nullptr));
     ASSERT_TRUE(e);
