@@ -313,7 +313,10 @@ KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFileWithProgress(const wchar_t* sourceU
 KIVO_API void KIVO_CALL KIVO_ISYSTEM_CreateFolder(const wchar_t* folderUri, int failIfExists);
 /* A new empty file (or folder) of a unique name "prefix" + 8 hex digits + "suffix" in the
    temporary folder; NULL or empty texts are left out. The files are remembered for
-   KIVO_ISYSTEM_DeleteAllCreatedTempFiles, the folders are not. */
+   KIVO_ISYSTEM_DeleteAllCreatedTempFiles, the folders are not. A prefix or suffix that
+   holds "\" or "/" or a character Windows refuses in a name (< > : " | ? * and control
+   characters), or is "..", gives NULL with an invalid-argument error naming it and
+   creates nothing; so does one of KIVO_ISYSTEM_createFolderWithUniqueName. */
 KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_CreateTempFile(const wchar_t* prefix, const wchar_t* suffix);
 KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_CreateTempFolder(const wchar_t* prefix, const wchar_t* suffix);
 KIVO_API void KIVO_CALL KIVO_ISYSTEM_DeleteAllCreatedTempFiles(void);

@@ -62,7 +62,9 @@ public:
     // Deletes the remembered files that still exist and forgets them all.
     virtual void DeleteAllCreatedTempFiles() = 0;
     // Named prefix, eight upper-case hexadecimal digits and suffix; the
-    // folder is created first when it is missing.
+    // folder is created first when it is missing. A prefix or suffix that
+    // holds a separator or a character Windows refuses in a name, or is
+    // "..", throws CInvalidArgError naming it, and nothing is created.
     virtual P<IURI> createFileWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) = 0;
     // Not remembered.
     virtual P<IURI> CreateTempFolder(const String& prefix, const String& suffix) = 0;

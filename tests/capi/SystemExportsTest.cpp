@@ -225,6 +225,103 @@ TEST_F(SystemExports, TemporaryFiles) {
     EXPECT_EQ(1, KIVO_ISYSTEM_DeleteNonEmptyFolder(tempFolder.c_str()));
 }
 
+// The native paths of the items in folder whose names begin with stem.
+std::vector<std::wstring> itemsStartingWith(const std::wstring& folder, const std::wstring& stem) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\" + stem + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do
+        found.push_back(folder + L"\\" + entry.cFileName);
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+// A prefix or suffix that would make the name leave its folder, or that
+// Windows refuses in a name, is refused by all three exports before anything
+// is made; the stem "kivo55" marks what the refused calls would have made.
+TEST_F(SystemExports, UniqueNamePartsThatLeaveTheFolderOrThatWindowsRefusesAreRefused) {
+    const std::wstring base = folderUriOf(file(L"sub"));
+    struct Part {
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+        const wchar_t* argument;
+    } refused[] = {
+        {L"..\\..\\..\\kivo55", L"", L"prefix"},
+        {L"../../kivo55", L"", L"prefix"},
+        {L"kivo55\\", L"", L"prefix"},
+        {L"..", L"", L"prefix"},
+        {L"kivo55", L"..", L"suffix"},
+        {L"kivo55", L"/x", L"suffix"},
+        {L"kivo55", L"\\x", L"suffix"},
+        {L"kivo55:stream", L"", L"prefix"},
+        {L"kivo55", L".txt:stream", L"suffix"},
+        {L"kivo55<", L"", L"prefix"},
+        {L"kivo55>", L"", L"prefix"},
+        {L"kivo55\"", L"", L"prefix"},
+        {L"kivo55|", L"", L"prefix"},
+        {L"kivo55?", L"", L"prefix"},
+        {L"kivo55*", L"", L"prefix"},
+        {L"kivo55\t", L"", L"prefix"},
+        {L"kivo55", L"\x01", L"suffix"},
+    };
+    struct Export {
+        const char* name;
+        std::function<wchar_t*(const wchar_t*, const wchar_t*)> call;
+    } exports[] = {
+        {"CreateTempFile", [](const wchar_t* p, const wchar_t* s) { return KIVO_ISYSTEM_CreateTempFile(p, s); }},
+        {"CreateTempFolder", [](const wchar_t* p, const wchar_t* s) { return KIVO_ISYSTEM_CreateTempFolder(p, s); }},
+        {"createFolderWithUniqueName",
+         [&](const wchar_t* p, const wchar_t* s) {
+             return KIVO_ISYSTEM_createFolderWithUniqueName(base.c_str(), p, s);
+         }},
+    };
+    for (const Export& e : exports) {
+        for (const Part& part : refused) {
+            std::string name = std::string(e.name) + " " + std::string(part.prefix, part.prefix + wcslen(part.prefix)) +
+                               " " + std::string(part.suffix, part.suffix + wcslen(part.suffix));
+            EXPECT_EQ(kNullText, takeText(e.call(part.prefix, part.suffix))) << name;
+            LastError error;
+            EXPECT_EQ(L"Object error", error.type.str()) << name;
+            const std::wstring message = error.message.str();
+            const std::wstring ending = std::wstring(L": ") + part.argument;
+            EXPECT_TRUE(message.size() > ending.size() && message.compare(message.size() - ending.size(),
+                                                                          ending.size(), ending) == 0)
+                << name << ": " << message;
+        }
+    }
+    // Nothing was made, neither where the names lead nor in the folders.
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
+    std::wstring tempFolder(temp);
+    tempFolder.pop_back();
+    for (std::wstring place = tempFolder; place.size() > 2; place.resize(place.rfind(L'\\')))
+        EXPECT_EQ(std::vector<std::wstring>(), itemsStartingWith(place, L"kivo55")) << place;
+    EXPECT_EQ(std::vector<std::wstring>(), itemsStartingWith(tempFolder.substr(0, 2), L"kivo55"));
+    EXPECT_FALSE(exists(file(L"sub")));
+
+    // Valid parts keep their names, dots and escapes among them.
+    ASSERT_TRUE(CreateDirectoryW(file(L"sub").c_str(), nullptr));
+    struct Kept {
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+    } kept[] = {{L"kivo55.", L"...x"}, {L"...kivo55", L".tmp"}, {L"kivo55%2E%2E", L"%2F"}, {L"kivo55 \u00e4\u20ac", L""}};
+    for (const Kept& k : kept) {
+        const std::wstring fileText = takeText(KIVO_ISYSTEM_createFolderWithUniqueName(base.c_str(), k.prefix, k.suffix));
+        ASSERT_NE(kNullText, fileText) << LastError().message.str();
+        const std::wstring name = takeText(KIVO_GetFilename(fileText.substr(0, fileText.size() - 1).c_str()));
+        const std::wstring prefix(k.prefix);
+        const std::wstring suffix(k.suffix);
+        ASSERT_EQ(prefix.size() + 8 + suffix.size(), name.size()) << name;
+        EXPECT_EQ(prefix, name.substr(0, prefix.size()));
+        EXPECT_EQ(suffix, name.substr(prefix.size() + 8));
+        EXPECT_EQ(std::wstring::npos, name.substr(prefix.size(), 8).find_first_not_of(L"0123456789ABCDEF")) << name;
+        EXPECT_TRUE(exists(file(L"sub\\") + name)) << name;
+    }
+}
+
 // No name could be made in any of the attempts: the message ends with the
 // system's text for the last failure, whatever its code, never with a
 // placeholder. A name of 40,000 characters is too long for any file system

@@ -430,6 +430,18 @@ bool namesNoItem(const String& name) {
     return units.find_first_not_of(L". ") == std::wstring::npos;
 }
 
+// A prefix or suffix of a unique name must keep the name one item of its
+// folder: no separator, no ".." and no character Windows refuses in a name
+// (the eight digits between them never make a name of dots alone).
+void requireNamePart(const String& part, const char* argument, const char* method, const IBase* system) {
+    std::wstring units = wideOf(part);
+    bool refused = units == L"..";
+    for (wchar_t c : units)
+        refused = refused || isInvalidNameChar(c, false);
+    if (refused)
+        throw CInvalidArgError(String(argument), String(method), system);
+}
+
 // The name as the one path segment of a relative URI, resolved against folder.
 P<IURI> itemInFolder(const IURI* folder, const String& name) {
     P<IURI> item = CURI::createFromParts(nullptr, name);
@@ -788,6 +800,9 @@ void CSystem::DeleteAllCreatedTempFiles() {
 }
 
 P<IURI> CSystem::createFileWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) {
+    const char* method = "kivo::win32::CSystem::createFileWithUniqueName";
+    requireNamePart(prefix, "prefix", method, this);
+    requireNamePart(suffix, "suffix", method, this);
     if (!FolderExists(folder))
         CreateFolder(folder, false);
     return createUniquelyNamed(folder, prefix, suffix, false);
@@ -799,6 +814,9 @@ P<IURI> CSystem::CreateTempFolder(const String& prefix, const String& suffix) {
 }
 
 P<IURI> CSystem::createFolderWithUniqueName(const IURI* folder, const String& prefix, const String& suffix) {
+    const char* method = "kivo::win32::CSystem::createFolderWithUniqueName";
+    requireNamePart(prefix, "prefix", method, this);
+    requireNamePart(suffix, "suffix", method, this);
     return createUniquelyNamed(folder, prefix, suffix, true);
 }
 
