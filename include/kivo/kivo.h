@@ -338,7 +338,8 @@ KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_FixInvalidCharsInFilename(const wchar_t
 KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_FixInvalidCharsInPath(const wchar_t* path, const wchar_t* replacement,
                                                                 int allowDriveColon);
 /* The URI's place below the source folder, taken over below the destination folder;
-   NULL when it lies outside the source folder. */
+   NULL when it lies outside the source folder (also through ".." segments, plain or
+   escaped as %2E%2E) or the result would not lie inside the destination folder. */
 KIVO_API wchar_t* KIVO_CALL KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(const wchar_t* uri,
                                                                                   const wchar_t* sourceFolderUri,
                                                                                   const wchar_t* destinationFolderUri);

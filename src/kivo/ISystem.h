@@ -145,9 +145,11 @@ public:
     virtual bool SetThreadExecutionState(int32_t flags) = 0;
 
     // The URI's place relative to sourceFolder, taken over to
-    // destinationFolder; null when a folder is not an absolute folder URI or
-    // the URI cannot be put relative to the source folder. Onto a "file"
-    // folder from another scheme the path is made safe for Windows.
+    // destinationFolder; null when a folder is not an absolute folder URI,
+    // the URI cannot be put relative to the source folder or its relative
+    // path climbs above it (".." plain or escaped), or the result is no child
+    // of destinationFolder. Onto a "file" folder from another scheme the path
+    // is made safe for Windows.
     virtual P<IURI> convertUriFromSourceToDestinationFolder(const IURI* uri, const IURI* sourceFolder,
                                                            const IURI* destinationFolder) = 0;
 

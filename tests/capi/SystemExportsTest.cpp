@@ -373,6 +373,46 @@ TEST_F(SystemExports, NamesAndPlaces) {
     EXPECT_TRUE(hasNoLastError());
 }
 
+// A URI that climbs out of the source folder, plainly, escaped or through a
+// backslash, has no place below the destination; one that stays inside keeps
+// its place, as the listed results still show.
+TEST_F(SystemExports, ReBasedURIsStayInsideTheDestinationFolder) {
+    struct Case {
+        const wchar_t* uri;
+        const wchar_t* source;
+        const wchar_t* destination;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"file:///C:/s/../../evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///C:/s/%2E%2E/%2E%2E/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///C:/s/%2e%2E/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///C:/s/..%5Cevil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///C:/s/a/%2E%2E/%2E%2E/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///C:/other/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"file:///D:/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"../evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"a/../../evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"%2E%2E/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"//host/evil.txt", L"file:///C:/s/", L"file:///C:/dst/", kNullText},
+        {L"wpd:///DCIM/%2E%2E/%2E%2E/evil.jpg", L"wpd:///DCIM/", L"file:///C:/dst/", kNullText},
+        // Inside the source folder, and the listed results.
+        {L"file:///C:/s/a/%2E%2E/b.txt", L"file:///C:/s/", L"file:///C:/dst/", L"file:///C:/dst/a/%2E%2E/b.txt"},
+        {L"a/./b/../c.txt", L"file:///C:/s/", L"file:///C:/dst/", L"file:///C:/dst/a/c.txt"},
+        {L"file:///C:/s/", L"file:///C:/s/", L"file:///C:/dst/", L"file:///C:/dst/"},
+        {L"file:///C:/src/a/b.txt", L"file:///C:/src/", L"file:///D:/dst/", L"file:///D:/dst/a/b.txt"},
+        {L"file:///C:/src/a/b.txt", L"file:///C:/src", L"file:///D:/dst/", kNullText},
+        {L"a/b.txt", L"relative/", L"file:///D:/dst/", L"file:///D:/dst/a/b.txt"},
+        {L"wpd:///DCIM/x%3Cy/p%25q.jpg", L"wpd:///DCIM/", L"file:///D:/dst/", L"file:///D:/dst/x_3Cy/p_q.jpg"},
+        {L"file:///C:/src/a/b.txt", L"file:///C:/src/", L"wpd:///Phone/#device7", L"wpd:///Phone/a/b.txt#device7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected,
+                  takeText(KIVO_ISYSTEM_convertUriFromSourceToDestinationFolder(c.uri, c.source, c.destination)))
+            << std::string(c.uri, c.uri + wcslen(c.uri));
+        EXPECT_TRUE(hasNoLastError());
+    }
+}
+
 TEST_F(SystemExports, MachineAndFolders) {
     wchar_t module[MAX_PATH];
     GetModuleFileNameW(nullptr, module, MAX_PATH);

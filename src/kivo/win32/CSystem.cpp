@@ -442,6 +442,28 @@ void requireNamePart(const String& part, const char* argument, const char* metho
         throw CInvalidArgError(String(argument), String(method), system);
 }
 
+// A relative reference whose path, read as Windows reads it (a backslash
+// separates as "/" does, escapes decoded), climbs above its starting folder.
+bool climbsOut(const IURI* relative) {
+    std::wstring path = wideOf(relative->getPath());
+    int depth = 0;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(L"/\\", start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        std::wstring segment = path.substr(start, end - start);
+        if (segment == L"..") {
+            if (--depth < 0)
+                return true;
+        } else if (!segment.empty() && segment != L".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 // The name as the one path segment of a relative URI, resolved against folder.
 P<IURI> itemInFolder(const IURI* folder, const String& name) {
     P<IURI> item = CURI::createFromParts(nullptr, name);
@@ -720,6 +742,9 @@ P<IURI> CSystem::convertUriFromSourceToDestinationFolder(const IURI* uri, const 
         if (!moved->isRelative())
             return nullptr;
     }
+    // Resolving would clamp such a path at the destination's root.
+    if (climbsOut(moved))
+        return nullptr;
     auto withoutLeadingSlash = [](const String& path) {
         std::wstring units = wideOf(path);
         if (!units.empty() && units[0] == L'/')
@@ -738,6 +763,8 @@ P<IURI> CSystem::convertUriFromSourceToDestinationFolder(const IURI* uri, const 
                                       destinationFolder->getFragment());
     }
     moved->makeAbsolute(destinationFolder);
+    if (!m_pathes->isChildOf(moved, destinationFolder))
+        return nullptr;
     return moved;
 }
 

@@ -280,8 +280,8 @@ TEST_F(CSystemFilesTest, URIsMoveFromTheSourceFolderOntoTheDestination) {
         {L"file:///C:/src/a/b.txt", L"file:///C:/src/", L"file:///D:/dst/", L"file:///D:/dst/a/b.txt"},
         {L"file:///C:/src/a/b.txt", L"file:///C:/src", L"file:///D:/dst/", nullptr},
         {L"file:///C:/src/a/b.txt", L"file:///C:/src/", L"file:///D:/dst", nullptr},
-        // Beside the source folder lands beside the destination.
-        {L"file:///C:/other/b.txt", L"file:///C:/src/", L"file:///D:/dst/", L"file:///D:/other/b.txt"},
+        // Beside the source folder is outside it: no place below the destination.
+        {L"file:///C:/other/b.txt", L"file:///C:/src/", L"file:///D:/dst/", nullptr},
         {L"http://host/b.txt", L"file:///C:/src/", L"file:///D:/dst/", nullptr},
         {L"a/b.txt", nullptr, L"file:///D:/dst/", L"file:///D:/dst/a/b.txt"},
         {L"a/b.txt", L"src/", L"dst/", nullptr},
