@@ -160,11 +160,11 @@ int32_t CTextFileReader::getByteOrderMarkLength(int code) {
         return 3;
     case kMarkUTF16BigEndian:
     case kMarkUTF16LittleEndian:
-    case kMarkUTF7:
     case kMarkBOCU1:
         return 2;
     case kMarkUTF32BigEndian:
     case kMarkUTF32LittleEndian:
+    case kMarkUTF7:
     case kMarkUTFEBCDIC:
     case kMarkGB18030:
         return 4;
@@ -187,6 +187,9 @@ void CTextFileReader::load(IInStream* stream, int hint) {
 
     P<IMemoryBlock> block = buffer->getMemoryBlock();
     int32_t skipped = getByteOrderMarkLength(mark);
+    // "+/v8" holds U+FEFF alone; a "-" that ends its shift belongs to the mark.
+    if (mark == kMarkUTF7 && head[3] == 0x38 && block->getSize() > skipped && block->getData()[skipped] == 0x2D)
+        ++skipped;
     int32_t length = block->getSize() - skipped;
     uint8_t* rest = block->getData() + skipped;
     if (length <= 0)

@@ -60,7 +60,8 @@ public:
 
     // The mark that the first n (at most 4) bytes start with.
     static int detectByteOrderMark(const uint8_t* bytes, int32_t n);
-    // The bytes a mark takes up; -1 for an unknown code.
+    // The bytes a mark takes up; -1 for an unknown code. A "-" that ends the
+    // UTF-7 mark "+/v8" is skipped with it when the text is loaded.
     static int32_t getByteOrderMarkLength(int code);
 
     bool hasMoreLines() override;

@@ -118,7 +118,17 @@ TEST(CTextFileReaderTest, RecognisesEveryByteOrderMarkAndDecodesTheRest) {
          R::kMarkUTF32LittleEndian, L"A"},
         {"UTF-32 LE ends at U+0000", {0xFF, 0xFE, 0x00, 0x00, 0x41, 0, 0, 0, 0, 0, 0, 0, 0x42, 0, 0, 0},
          R::kMarkUTF32LittleEndian, L"A"},
-        {"UTF-7, two bytes skipped", {0x2B, 0x2F, 0x76, 0x38, 0x61}, R::kMarkUTF7, L"v8a"},
+        // U+FEFF in UTF-7: "+/v" and the unit's last four bits with two bits
+        // of what follows; a "-" after "+/v8" ends the shift and goes with it.
+        {"UTF-7 +/v8", {0x2B, 0x2F, 0x76, 0x38, 0x61}, R::kMarkUTF7, L"a"},
+        {"UTF-7 +/v8-", {0x2B, 0x2F, 0x76, 0x38, 0x2D, 0x61}, R::kMarkUTF7, L"a"},
+        {"UTF-7 +/v8--", {0x2B, 0x2F, 0x76, 0x38, 0x2D, 0x2D, 0x61}, R::kMarkUTF7, L"-a"},
+        {"UTF-7 +/v9", {0x2B, 0x2F, 0x76, 0x39, 0x61}, R::kMarkUTF7, L"a"},
+        {"UTF-7 +/v+", {0x2B, 0x2F, 0x76, 0x2B, 0x61}, R::kMarkUTF7, L"a"},
+        {"UTF-7 +/v/", {0x2B, 0x2F, 0x76, 0x2F, 0x61}, R::kMarkUTF7, L"a"},
+        {"UTF-7 mark alone", {0x2B, 0x2F, 0x76, 0x38}, R::kMarkUTF7, L""},
+        {"UTF-7 mark and its end alone", {0x2B, 0x2F, 0x76, 0x38, 0x2D}, R::kMarkUTF7, L""},
+        {"UTF-7 +/v9-", {0x2B, 0x2F, 0x76, 0x39, 0x2D}, R::kMarkUTF7, L"-"},
         {"UTF-1", {0xF7, 0x64, 0x4C, 0x61}, R::kMarkUTF1, L"a"},
         {"UTF-EBCDIC", {0xDD, 0x73, 0x66, 0x73, 0x61}, R::kMarkUTFEBCDIC, L"a"},
         {"SCSU", {0x0E, 0xFE, 0xFF, 0x61}, R::kMarkSCSU, L"a"},
@@ -171,7 +181,7 @@ TEST(CTextFileReaderTest, TestsTheLongerMarksOnlyWhenEnoughBytesAreThere) {
 }
 
 TEST(CTextFileReaderTest, GivesTheLengthOfEachMark) {
-    const int32_t lengths[] = {0, 3, 2, 2, 4, 4, 2, 3, 4, 3, 2, 4};
+    const int32_t lengths[] = {0, 3, 2, 2, 4, 4, 4, 3, 4, 3, 2, 4};
     for (int code = 0; code < 12; ++code)
         EXPECT_EQ(CTextFileReader::getByteOrderMarkLength(code), lengths[code]) << code;
     EXPECT_EQ(CTextFileReader::getByteOrderMarkLength(12), -1);
