@@ -296,9 +296,11 @@ KIVO_API KIVO_CRASH_FILTER KIVO_CALL KIVO_initializeCrashhandler(const wchar_t* 
    serve them. Returned URIs are texts to free with KIVO_freeWideString. A NULL text
    where one is required returns the failure result at once with an empty last error. */
 
-/* Progress of a copy or move: bytes done and bytes in total. Return nonzero to go on,
-   0 to stop (the copy or move then ends without an error). Called on the thread that
-   called the export, from inside the copy; it gets no context value. */
+/* Progress of a copy or move: bytes done and bytes in total. For a copy, return nonzero
+   to go on, 0 to stop (the copy then ends without an error and leaves no target). A move
+   reads the answer only where it copies; see KIVO_ISYSTEM_MoveFileWithProgress. Called on
+   the thread that called the export, from inside the copy or move; it gets no context
+   value. */
 typedef unsigned char (KIVO_CALL *KIVO_COPY_PROGRESS_CALLBACK)(KIVO_UINT64 bytesDone, KIVO_UINT64 bytesTotal);
 
 /* Copies a file; with overwrite 1 an existing target is replaced. progress may be NULL.
@@ -307,6 +309,13 @@ KIVO_API void KIVO_CALL KIVO_ISYSTEM_CopyFile(const wchar_t* sourceUri, const wc
                                               KIVO_COPY_PROGRESS_CALLBACK progress);
 /* Moves a file, as KIVO_ISYSTEM_MoveFileWithProgress without progress. */
 KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFile(const wchar_t* sourceUri, const wchar_t* targetUri, int overwrite);
+/* Moves a file; with overwrite 1 an existing target is replaced. Between two "file" URIs
+   the move is one step that cannot be stopped: progress (may be NULL) is called twice,
+   with (0, size) before the move and (size, size) after it succeeded, and its answers
+   are ignored. Where either URI has another scheme the file is copied, with progress
+   reporting the copy and 0 stopping it as for KIVO_ISYSTEM_CopyFile, and the source
+   then goes to the recycle bin once the target exists; a stopped copy leaves the source
+   where it was. A failure shows only in the last error. */
 KIVO_API void KIVO_CALL KIVO_ISYSTEM_MoveFileWithProgress(const wchar_t* sourceUri, const wchar_t* targetUri,
                                                           int overwrite, KIVO_COPY_PROGRESS_CALLBACK progress);
 /* Creates the folder and its parents; an existing folder is a failure only with failIfExists 1. */

@@ -173,6 +173,19 @@ TEST_F(SystemExports, ACallbackAnsweringZeroStopsTheCopyWithoutAnError) {
     }
 }
 
+// Between two "file" URIs the move is one step: the answers are not read.
+TEST_F(SystemExports, AMoveBetweenFileURIsIgnoresTheCallbacksAnswers) {
+    writeFile(file(L"a.txt"), std::string(1000, 'x'));
+    g_reports.clear();
+    g_answer = 0;
+    KIVO_ISYSTEM_MoveFileWithProgress(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress);
+    g_answer = 1;
+    EXPECT_TRUE(hasNoLastError());
+    EXPECT_FALSE(exists(file(L"a.txt")));
+    EXPECT_EQ(1000u, KIVO_ISYSTEM_getFileSize(fileUri(L"b.txt").c_str()));
+    EXPECT_EQ((std::vector<std::pair<KIVO_UINT64, KIVO_UINT64>>{{0, 1000}, {1000, 1000}}), g_reports);
+}
+
 TEST_F(SystemExports, FoldersAndDeletes) {
     const std::wstring sub = folderUriOf(file(L"one\\two"));
     KIVO_ISYSTEM_CreateFolder(sub.c_str(), 1);
