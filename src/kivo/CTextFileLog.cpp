@@ -1,14 +1,22 @@
 #include "kivo/CTextFileLog.h"
 
+#include "kivo/CError.h"
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CLock.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/CURI.h"
+#include "kivo/IFileObjectCursor.h"
+#include "kivo/IFileSystemManager.h"
 #include "kivo/IOutStream.h"
 #include "kivo/IStreamManager.h"
 #include "kivo/ISystem.h"
 #include "kivo/ITimeManager.h"
 #include "kivo/IURI.h"
+#include "kivo/StdWString.h"
+
+#include <functional>
+#include <set>
+#include <string>
 
 namespace kivo {
 
@@ -23,6 +31,55 @@ String orEmpty(const String& text) {
     return text->isNull() ? String() : text;
 }
 
+// The index a listed name ends with, when it is at most last; -1 otherwise.
+int32_t trailingIndex(const std::wstring& name, int32_t last) {
+    size_t digits = name.find_last_not_of(L"0123456789") + 1;
+    if (digits == name.size() || name.size() - digits > 10)
+        return -1;
+    int64_t index = std::stoll(name.substr(digits));
+    return index <= last ? static_cast<int32_t>(index) : -1;
+}
+
+// A separator or a colon would make the search pattern reach beyond the folder.
+bool isPlainPattern(const std::wstring& stem) {
+    return stem.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+// The indexes up to last that names in the backups' folder end with, the
+// highest first: one listing, however many backups are kept. Every backup
+// the existence test finds is among them; a candidate that is none is
+// passed over by that test later.
+std::set<int32_t, std::greater<int32_t>> listedBackupIndexes(const IURI& firstBackup, int32_t last) {
+    std::set<int32_t, std::greater<int32_t>> indexes;
+    P<IURI> folder = firstBackup.getParentFolderURI();
+    P<IFileSystemManager> manager = getGlobalInstance<IFileSystemManager>();
+    if (last < 0 || !folder || !manager->supportsURI(folder.get()))
+        return indexes;
+    std::wstring stem = wideOf(orEmpty(firstBackup.getFilename()));
+    if (stem.empty() || stem.back() != L'0')
+        return indexes;
+    stem.pop_back();
+    try {
+        String pattern = isPlainPattern(stem) ? stringOf(stem + L"*") : String(nullptr);
+        P<IFileObjectCursor> items = manager->createFolderContentsCursor(folder.get(), pattern);
+        while (items->next()) {
+            int32_t index = trailingIndex(wideOf(items->getName()), last);
+            if (index >= 0)
+                indexes.insert(index);
+        }
+    } catch (const CError&) {
+        // A folder that cannot be listed holds no backup the log can move.
+    }
+    return indexes;
+}
+
+void deleteQuietly(ISystem& system, const IURI* file) {
+    try {
+        system.DeleteFile(file);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 const wchar_t* const CTextFileLog::kTimestamp = L"%TIMESTAMP%";
@@ -33,8 +90,7 @@ const wchar_t* const CTextFileLog::kDefaultFormat = L"%TIMESTAMP% [%LOGLEVEL%] %
 
 CTextFileLog::CTextFileLog(const IURI& logFile, const String& backupSuffix, int32_t backupCount, bool flush)
     : m_flush(flush), m_minLevel(kInfo), m_format(kDefaultFormat) {
-    rotateBackups(logFile, backupSuffix, backupCount);
-    m_stream = openOutStream(logFile, kShareRead, kCreateAlways, false);
+    m_stream = openRotating(logFile, backupSuffix, backupCount);
 }
 
 CTextFileLog::~CTextFileLog() {
@@ -50,18 +106,57 @@ P<CTextFileLog> CTextFileLog::create(const IURI& logFile, const String& backupSu
     return make<CTextFileLog>(logFile, backupSuffix, backupCount, flush);
 }
 
-// From the oldest down, so that each copy lands on a backup already moved on.
-void CTextFileLog::rotateBackups(const IURI& logFile, const String& backupSuffix, int32_t backupCount) {
+// The previous log is copied aside, into the temporary folder, before the
+// new one is opened, so that a log that cannot be opened (a sharing
+// violation) leaves every backup as it was. Only then do the backups move,
+// from the oldest down so that each copy lands on a backup already moved on,
+// and the copy aside becomes backup 0. Should a backup fail to move, the
+// previous log is put back.
+P<IOutStream> CTextFileLog::openRotating(const IURI& logFile, const String& backupSuffix, int32_t backupCount) {
     if (backupCount <= 0)
-        return;
+        return openOutStream(logFile, kShareRead, kCreateAlways, false);
     P<ISystem> system = getGlobalInstance<ISystem>();
-    for (int32_t i = backupCount - 1; i >= 0; --i) {
-        P<IURI> source = i == 0 ? logFile.clone() : getBackupURI(logFile, backupSuffix, i - 1);
-        if (!system->FileExists(source.get()))
-            continue;
-        P<IURI> target = getBackupURI(logFile, backupSuffix, i);
-        system->CopyFile(source.get(), target.get(), true);
+    std::set<int32_t, std::greater<int32_t>> backups =
+        listedBackupIndexes(*getBackupURI(logFile, backupSuffix, 0), backupCount - 2);
+    bool logExisted = system->FileExists(&logFile);
+    P<IURI> aside;
+    if (logExisted) {
+        aside = system->createFileWithUniqueName(system->getTempFolder().get(), String("kivo"), String(".log"));
+        try {
+            system->CopyFile(&logFile, aside.get(), true);
+        } catch (...) {
+            deleteQuietly(*system, aside.get());
+            throw;
+        }
     }
+    P<IOutStream> stream;
+    try {
+        stream = openOutStream(logFile, kShareRead, kCreateAlways, false);
+    } catch (...) {
+        if (aside)
+            deleteQuietly(*system, aside.get());
+        throw;
+    }
+    try {
+        for (int32_t index : backups) {
+            P<IURI> source = getBackupURI(logFile, backupSuffix, index);
+            if (system->FileExists(source.get()))
+                system->CopyFile(source.get(), getBackupURI(logFile, backupSuffix, index + 1).get(), true);
+        }
+        if (aside)
+            system->MoveFile(aside.get(), getBackupURI(logFile, backupSuffix, 0).get(), true);
+    } catch (...) {
+        stream = nullptr;
+        try {
+            if (aside)
+                system->MoveFile(aside.get(), &logFile, true);
+            else
+                system->DeleteFile(&logFile);
+        } catch (...) {
+        }
+        throw;
+    }
+    return stream;
 }
 
 P<IURI> CTextFileLog::getBackupURI(const IURI& logFile, const String& backupSuffix, int32_t index) {

@@ -28,9 +28,12 @@ public:
     static const wchar_t* const kText;
     static const wchar_t* const kDefaultFormat;
 
-    // Keeps backupCount backups (none for 0 or less), then opens the file;
-    // what the copies and the opening throw ends the construction, and the
-    // copies made before stay. With flush every line is flushed at once.
+    // Keeps backupCount backups (none for 0 or less), finding the existing
+    // ones with one listing of their folder, and opens the file. What the
+    // copies and the opening throw ends the construction: a file that cannot
+    // be opened leaves every backup as it was; after a backup that cannot be
+    // moved the copies made before stay and the previous file is put back.
+    // With flush every line is flushed at once.
     CTextFileLog(const IURI& logFile, const String& backupSuffix, int32_t backupCount, bool flush);
     ~CTextFileLog() override;
 
@@ -56,7 +59,7 @@ public:
     void log(int32_t level, const String& component, const String& text, int64_t time) override;
 
 private:
-    static void rotateBackups(const IURI& logFile, const String& backupSuffix, int32_t backupCount);
+    static P<IOutStream> openRotating(const IURI& logFile, const String& backupSuffix, int32_t backupCount);
 
     CMutexHolder m_mutex;
     P<IOutStream> m_stream;

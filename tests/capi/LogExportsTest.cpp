@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -242,6 +244,115 @@ TEST_F(LogExports, CreatingTheLogAgainShiftsItsBackups) {
     EXPECT_EQ("", bytesOf(L"app.log"));
     EXPECT_EQ((std::vector<std::string>{"[INFO] c: second"}), linesOf(L"app.log.0"));
     EXPECT_FALSE(ScratchFolder::exists(folder.file(L"app.log.2")));
+}
+
+// The files the backups move between, as a start with the old code moved
+// them: for each index from the highest down, the one before it (the log
+// for index 0) is copied onto it where it exists.
+std::map<std::wstring, std::string> rotatedAsOnePlace(std::map<std::wstring, std::string> files, int count) {
+    auto nameOf = [](int index) { return index < 0 ? std::wstring(L"app.log") : L"app.log." + std::to_wstring(index); };
+    for (int i = count - 1; i >= 0; --i) {
+        auto source = files.find(nameOf(i - 1));
+        if (source != files.end())
+            files[nameOf(i)] = source->second;
+    }
+    files[L"app.log"] = "";
+    return files;
+}
+
+TEST_F(LogExports, BackupsMoveOnePlaceForEverySetOfExistingFiles) {
+    const std::wstring names[] = {L"app.log", L"app.log.0", L"app.log.1", L"app.log.2", L"app.log.3"};
+    const std::wstring watched[] = {L"app.log",   L"app.log.0", L"app.log.1", L"app.log.2",
+                                    L"app.log.3", L"app.log.4", L"app.log.5"};
+    for (int count : {1, 2, 3, 5}) {
+        for (unsigned set = 0; set < 32; ++set) {
+            std::map<std::wstring, std::string> files;
+            for (const std::wstring& name : watched)
+                DeleteFileW(folder.file(name).c_str());
+            for (unsigned i = 0; i < 5; ++i) {
+                if (set & (1u << i)) {
+                    files[names[i]] = std::string(names[i].begin(), names[i].end());
+                    folder.write(names[i], std::vector<uint8_t>(files[names[i]].begin(), files[names[i]].end()));
+                }
+            }
+            const std::map<std::wstring, std::string> expected = rotatedAsOnePlace(files, count);
+            Handle log(createLog(L".", count));
+            ASSERT_NE(nullptr, log.get()) << LastError().message.str();
+            for (const std::wstring& name : watched) {
+                auto want = expected.find(name);
+                std::string found = ScratchFolder::exists(folder.file(name)) ? bytesOf(name) : "(none)";
+                EXPECT_EQ(want == expected.end() ? "(none)" : want->second, found)
+                    << "count " << count << ", files " << set << ": " << std::string(name.begin(), name.end());
+            }
+        }
+    }
+}
+
+// Only the backups that exist are looked at, found by one listing of the
+// folder: the old code tested each of the thousand million names in turn,
+// which takes hours. A folder, or a name with leading zeros, is no backup.
+TEST_F(LogExports, CreatingALogWithAThousandMillionBackupsMovesOnlyThoseThatExist) {
+    const std::pair<const wchar_t*, const char*> before[] = {
+        {L"app.log", "log"},           {L"app.log.0", "b0"},           {L"app.log.5", "b5"},
+        {L"app.log.0007", "not 7"},    {L"app.log.999999998", "near"}, {L"app.log.999999999", "last"},
+        {L"app.log.12345678901", "far"},
+    };
+    for (const auto& file : before)
+        folder.write(file.first, std::vector<uint8_t>(file.second, file.second + std::strlen(file.second)));
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"app.log.3").c_str(), nullptr));
+
+    Handle log(createLog(L".", 1000000000));
+    ASSERT_NE(nullptr, log.get()) << LastError().message.str();
+
+    const std::pair<const wchar_t*, const char*> after[] = {
+        {L"app.log", ""},       {L"app.log.0", "log"},          {L"app.log.1", "b0"},
+        {L"app.log.5", "b5"},   {L"app.log.6", "b5"},           {L"app.log.0007", "not 7"},
+        {L"app.log.8", nullptr}, {L"app.log.4", nullptr},       {L"app.log.999999998", "near"},
+        {L"app.log.999999999", "near"}, {L"app.log.1000000000", nullptr}, {L"app.log.12345678901", "far"},
+    };
+    for (const auto& file : after) {
+        std::string name(file.first, file.first + wcslen(file.first));
+        if (!file.second)
+            EXPECT_FALSE(ScratchFolder::exists(folder.file(file.first))) << name;
+        else
+            EXPECT_EQ(file.second, bytesOf(file.first)) << name;
+    }
+}
+
+// Another program holds the log open for writing: the new log cannot be
+// opened, and nothing has moved, so trying again loses no backup.
+TEST_F(LogExports, ALogThatCannotBeOpenedLeavesEveryBackupAsItWas) {
+    const std::pair<const wchar_t*, const char*> before[] = {
+        {L"app.log", "log"}, {L"app.log.0", "b0"}, {L"app.log.1", "b1"}};
+    for (const auto& file : before)
+        folder.write(file.first, std::vector<uint8_t>(file.second, file.second + std::strlen(file.second)));
+    HANDLE writer = CreateFileW(folder.file(L"app.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(nullptr, createLog(L".", 3));
+        EXPECT_FALSE(hasNoLastError());
+    }
+    CloseHandle(writer);
+    for (const auto& file : before)
+        EXPECT_EQ(file.second, bytesOf(file.first));
+    EXPECT_FALSE(ScratchFolder::exists(folder.file(L"app.log.2")));
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(folder.file(L"*").c_str(), &entry);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    int items = 0;
+    do
+        items += entry.cFileName[0] != L'.';
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+    EXPECT_EQ(3, items);
+
+    Handle log(createLog(L".", 3));
+    ASSERT_NE(nullptr, log.get()) << LastError().message.str();
+    EXPECT_EQ("", bytesOf(L"app.log"));
+    EXPECT_EQ("log", bytesOf(L"app.log.0"));
+    EXPECT_EQ("b0", bytesOf(L"app.log.1"));
+    EXPECT_EQ("b1", bytesOf(L"app.log.2"));
 }
 
 TEST_F(LogExports, CreatingALogFailsWithALastErrorWhereNoFileCanBeWritten) {
