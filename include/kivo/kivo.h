@@ -235,9 +235,11 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_ILOG_logException(KIVO_HANDLE log, const wchar
    previous file and its backups move one place: with backupSuffix "." and backupCount 3,
    app.log.1 to app.log.2, app.log.0 to app.log.1, app.log to app.log.0 (none for a
    count of 0 or less); then the file starts empty and stays open, readable by others,
-   until the log's last reference goes. A flush of exactly 1 flushes every line. The
-   unused text is ignored. NULL on failure (no stream for the URI, a file that cannot be
-   made, a backup that cannot be copied). */
+   until the log's last reference goes. Only the backups that exist are moved, however
+   large the count. A flush of exactly 1 flushes every line. The unused text is ignored.
+   NULL on failure (no stream for the URI, a file that cannot be made, a backup that
+   cannot be copied); a file that cannot be opened, because another program holds it,
+   leaves the previous file and every backup as they were. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_createTextFileLog(const wchar_t* logFileUri, const wchar_t* unused,
                                                       const wchar_t* backupSuffix, int backupCount, int flush);
 
