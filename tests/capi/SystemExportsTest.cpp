@@ -158,12 +158,19 @@ TEST_F(SystemExports, CopiesAndMovesWithProgress) {
     EXPECT_EQ(1, KIVO_ISYSTEM_FileExists(copy.c_str()));
 }
 
-TEST_F(SystemExports, ACallbackAnsweringZeroStopsTheCopyWithoutAnError) {
-    writeFile(file(L"a.txt"), std::string(1000, 'x'));
+// Runs transfer with a callback that answers 0 to every report.
+template <class Transfer>
+void answeringZero(Transfer transfer) {
     g_reports.clear();
     g_answer = 0;
-    KIVO_ISYSTEM_CopyFile(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress);
+    transfer();
     g_answer = 1;
+}
+
+TEST_F(SystemExports, ACallbackAnsweringZeroStopsTheCopyWithoutAnError) {
+    writeFile(file(L"a.txt"), std::string(1000, 'x'));
+    answeringZero(
+        [&] { KIVO_ISYSTEM_CopyFile(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress); });
     EXPECT_TRUE(hasNoLastError());
     // Where Windows reports progress the first answer stops the copy; Wine's
     // copies report none and so run to the end.
@@ -176,10 +183,9 @@ TEST_F(SystemExports, ACallbackAnsweringZeroStopsTheCopyWithoutAnError) {
 // Between two "file" URIs the move is one step: the answers are not read.
 TEST_F(SystemExports, AMoveBetweenFileURIsIgnoresTheCallbacksAnswers) {
     writeFile(file(L"a.txt"), std::string(1000, 'x'));
-    g_reports.clear();
-    g_answer = 0;
-    KIVO_ISYSTEM_MoveFileWithProgress(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress);
-    g_answer = 1;
+    answeringZero([&] {
+        KIVO_ISYSTEM_MoveFileWithProgress(fileUri(L"a.txt").c_str(), fileUri(L"b.txt").c_str(), 0, recordProgress);
+    });
     EXPECT_TRUE(hasNoLastError());
     EXPECT_FALSE(exists(file(L"a.txt")));
     EXPECT_EQ(1000u, KIVO_ISYSTEM_getFileSize(fileUri(L"b.txt").c_str()));
