@@ -106,9 +106,9 @@ P<CTextFileLog> CTextFileLog::create(const IURI& logFile, const String& backupSu
     return make<CTextFileLog>(logFile, backupSuffix, backupCount, flush);
 }
 
-// The previous log is copied aside, into the temporary folder, before the
-// new one is opened, so that a log that cannot be opened (a sharing
-// violation) leaves every backup as it was. Only then do the backups move,
+// The previous log is copied aside, under a unique name beside its backups,
+// before the new one is opened, so that a log that cannot be opened (a
+// sharing violation) leaves every backup as it was. Only then do the backups move,
 // from the oldest down so that each copy lands on a backup already moved on,
 // and the copy aside becomes backup 0. Should a backup fail to move, the
 // previous log is put back.
@@ -116,12 +116,15 @@ P<IOutStream> CTextFileLog::openRotating(const IURI& logFile, const String& back
     if (backupCount <= 0)
         return openOutStream(logFile, kShareRead, kCreateAlways, false);
     P<ISystem> system = getGlobalInstance<ISystem>();
-    std::set<int32_t, std::greater<int32_t>> backups =
-        listedBackupIndexes(*getBackupURI(logFile, backupSuffix, 0), backupCount - 2);
+    P<IURI> firstBackup = getBackupURI(logFile, backupSuffix, 0);
+    std::set<int32_t, std::greater<int32_t>> backups = listedBackupIndexes(*firstBackup, backupCount - 2);
     bool logExisted = system->FileExists(&logFile);
     P<IURI> aside;
     if (logExisted) {
-        aside = system->createFileWithUniqueName(system->getTempFolder().get(), String("kivo"), String(".log"));
+        // Made where backup 0 goes, the copy takes on what a file made there gets.
+        P<IURI> folder = firstBackup->getParentFolderURI();
+        aside = system->createFileWithUniqueName(folder ? folder.get() : system->getTempFolder().get(),
+                                                 String("kivo"), String(".log"));
         try {
             system->CopyFile(&logFile, aside.get(), true);
         } catch (...) {
@@ -144,7 +147,7 @@ P<IOutStream> CTextFileLog::openRotating(const IURI& logFile, const String& back
                 system->CopyFile(source.get(), getBackupURI(logFile, backupSuffix, index + 1).get(), true);
         }
         if (aside)
-            system->MoveFile(aside.get(), getBackupURI(logFile, backupSuffix, 0).get(), true);
+            system->MoveFile(aside.get(), firstBackup.get(), true);
     } catch (...) {
         stream = nullptr;
         try {
