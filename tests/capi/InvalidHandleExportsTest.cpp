@@ -2,6 +2,9 @@
 // kivo.dll: each export that takes a handle, given null, a handle that holds
 // no object, a string handle or a handle of another kind (a memory block),
 // answers its failure value, leaves no last error and writes no log line.
+// The table holds every handle-taking export of kivo.h but the three that
+// are no guarded use of a handle: KIVO_IBase_Release, KIVO_getString and the
+// handle check KIVO_ImageObject_IsValid itself.
 #include "capi/ExportOutcome.h"
 #include "capi/HostTestSupport.h"
 #include "kivo/win32/ScratchFolder.h"
