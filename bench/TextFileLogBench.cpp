@@ -1,8 +1,8 @@
 // KIVO_createTextFileLog through kivo.dll with a thousand million backups
 // kept and three files there (the log and backups 0 and 5), against the same
 // moves done with the system directly: three CopyFileW calls and the new
-// log's CreateFileW. Both runs write the three files afresh first, so that
-// each run finds the same folder.
+// log's CreateFileW. Each run first empties the folder and writes the three
+// files afresh, so that every run finds the same folder.
 #include "Bench.h"
 
 #include "kivo/kivo.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-const wchar_t* const kNames[] = {L"app.log", L"app.log.0", L"app.log.5", L"app.log.1", L"app.log.6"};
+const wchar_t* const kExisting[] = {L"app.log", L"app.log.0", L"app.log.5"};
 
 struct LogFolder {
     LogFolder() {
@@ -26,8 +26,7 @@ struct LogFolder {
         uri = text;
         KIVO_freeWideString(text);
         std::atexit([] {
-            for (const wchar_t* name : kNames)
-                DeleteFileW(folder().file(name).c_str());
+            folder().empty();
             RemoveDirectoryW(folder().path.c_str());
         });
     }
@@ -39,11 +38,24 @@ struct LogFolder {
 
     std::wstring file(const wchar_t* name) const { return path + L"\\" + name; }
 
-    void writeExisting() const {
-        for (int i = 0; i < 3; ++i) {
-            HANDLE handle = CreateFileW(file(kNames[i]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    void empty() const {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(file(L"*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do
+            DeleteFileW(file(entry.cFileName).c_str());
+        while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+
+    // Only the three files, whatever the run before left.
+    void reset() const {
+        empty();
+        for (const wchar_t* name : kExisting) {
+            HANDLE handle = CreateFileW(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD written = 0;
-            WriteFile(handle, kNames[i], 8, &written, nullptr);
+            WriteFile(handle, name, 8, &written, nullptr);
             CloseHandle(handle);
         }
     }
@@ -55,14 +67,14 @@ struct LogFolder {
 KIVO_BENCHMARK({"text-file log keeping 10^9 backups, 3 there", "CopyFileW x3, CreateFileW",
     [] {
         const LogFolder& folder = LogFolder::folder();
-        folder.writeExisting();
+        folder.reset();
         KIVO_HANDLE log = KIVO_createTextFileLog(folder.uri.c_str(), nullptr, L".", 1000000000, 0);
         bench::keep(log);
         KIVO_IBase_Release(log);
     },
     [] {
         const LogFolder& folder = LogFolder::folder();
-        folder.writeExisting();
+        folder.reset();
         CopyFileW(folder.file(L"app.log.5").c_str(), folder.file(L"app.log.6").c_str(), FALSE);
         CopyFileW(folder.file(L"app.log.0").c_str(), folder.file(L"app.log.1").c_str(), FALSE);
         CopyFileW(folder.file(L"app.log").c_str(), folder.file(L"app.log.0").c_str(), FALSE);
