@@ -13,6 +13,26 @@ const wchar_t* const CMessageWindow::kWindowClassName = L"kivo.win32.CMessageWin
 
 namespace {
 
+// Posted to a window whose object went on another thread: the window
+// procedure destroys the window on its own thread.
+constexpr UINT kDestroyLeftWindowMessage = WM_USER + 0x14E;
+
+// Guards the link from every window to its object (GWLP_USERDATA): the
+// window procedure takes its reference under it and an object leaves its
+// window under it, so no dispatch starts on an object that has gone.
+SRWLOCK g_windowLinks = SRWLOCK_INIT;
+
+class CExclusiveLock {
+public:
+    explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+    CExclusiveLock(const CExclusiveLock&) = delete;
+    CExclusiveLock& operator=(const CExclusiveLock&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
+
 // An exception must not unwind through the system's frames between the
 // window procedure and the loop that dispatched the message: it is logged
 // and the message counts as handled.
@@ -49,13 +69,30 @@ CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
 CMessageWindow::~CMessageWindow() {
     IBase* self = this;
     m_destructListeners.visitFromLast([self](IObjectDestructListener* listener) { listener->onObjectDestruct(self); });
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-    DestroyWindow(m_window);
+    leaveWindow();
+    // Posting fails where the window's thread has ended: its windows went with it.
+    if (GetWindowThreadProcessId(m_window, nullptr) == GetCurrentThreadId())
+        DestroyWindow(m_window);
+    else
+        PostMessageW(m_window, kDestroyLeftWindowMessage, 0, 0);
     m_window = nullptr;
 }
 
 P<CMessageWindow> CMessageWindow::create() {
     return make<CMessageWindow>(nullptr);
+}
+
+void CMessageWindow::leaveWindow() {
+    CExclusiveLock lock(g_windowLinks);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+}
+
+P<CMessageWindow> CMessageWindow::objectOf(HWND window) {
+    CExclusiveLock lock(g_windowLinks);
+    CMessageWindow* object = reinterpret_cast<CMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!object || !object->tryAddRef())
+        return nullptr;
+    return P<CMessageWindow>::takeOver(object);
 }
 
 void CMessageWindow::addListener(IMessageListener* listener) {
@@ -77,9 +114,16 @@ LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CMessageWindow* self = reinterpret_cast<CMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
+    // Held for the whole dispatch: a listener may drop the object's last
+    // reference, which then goes on this thread once the dispatch is done.
+    P<CMessageWindow> self = objectOf(window);
+    if (!self) {
+        if (message == kDestroyLeftWindowMessage && !GetWindowLongPtrW(window, GWLP_USERDATA)) {
+            DestroyWindow(window);
+            return 0;
+        }
         return CallWindowProcW(DefWindowProcW, window, message, wParam, lParam);
+    }
     try {
         return self->handleMessage(message, wParam, lParam);
     } catch (const CException& failure) {

@@ -1,6 +1,11 @@
 // A hidden top-level window that hands every message it receives to its
 // listeners. It belongs to the thread that creates it: messages, and so all
 // listener calls, arrive on that thread while it pumps messages.
+//
+// Windows destroys a window only on its own thread. An object whose last
+// reference goes on another thread leaves its window at once, so that no
+// message reaches it any more, and the window destroys itself when its
+// thread next dispatches; a thread that has ended took its windows with it.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -46,6 +51,10 @@ protected:
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's object with a reference held for the dispatch; null once
+    // the object has left the window or is on its way out.
+    static P<CMessageWindow> objectOf(HWND window);
+    void leaveWindow();
 
     TFrailArray<IMessageListener> m_messageListeners;
     TFrailArray<IObjectDestructListener> m_destructListeners;

@@ -3,13 +3,16 @@
 #include "kivo/CError.h"
 #include "kivo/CObject.h"
 #include "kivo/win32/MessagePump.h"
+#include "kivo/win32/ThreadWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo;
+using kivo::test::libraryWindowCount;
 using kivo::test::pumpWaitingMessages;
 using kivo::win32::CMessageWindow;
 
@@ -116,3 +119,67 @@ TEST(CMessageWindowTest, DestroyingTheObjectDestroysTheWindow) {
     window = nullptr;
     EXPECT_FALSE(IsWindow(handle));
 }
+
+TEST(CMessageWindowTest, AnObjectReleasedOnAnotherThreadLeavesItsWindowToTheWindowsOwnThread) {
+    pumpWaitingMessages();
+    const int before = libraryWindowCount();
+    std::vector<std::string> calls;
+    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
+    P<CMessageWindow> window = CMessageWindow::create();
+    HWND handle = window->getWindow();
+    window->addListener(a);
+    std::thread([&window] { window = nullptr; }).join();
+    // Detached at once: what the window still receives reaches no listener.
+    SendMessageW(handle, kProbeMessage, 1, 0);
+    EXPECT_TRUE(IsWindow(handle));
+    pumpWaitingMessages();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(before, libraryWindowCount());
+
+    // A thread that has ended took its window with it; its object goes quietly.
+    std::thread([&window, &handle] {
+        window = CMessageWindow::create();
+        handle = window->getWindow();
+    }).join();
+    EXPECT_FALSE(IsWindow(handle));
+    window = nullptr;
+}
+
+namespace {
+
+// Holds the only reference to its window and drops it in its own call, as
+// an owner whose last reference goes while its window dispatches.
+class CWindowDropper : public CObject, public virtual CMessageWindow::IMessageListener {
+public:
+    void onMessage(UINT message, WPARAM, LPARAM) override {
+        if (message != kProbeMessage || !window)
+            return;
+        HWND handle = window->getWindow();
+        window = nullptr;
+        windowLivedThroughTheCall = IsWindow(handle) != FALSE;
+    }
+
+    P<CMessageWindow> window;
+    bool windowLivedThroughTheCall = false;
+};
+
+} // namespace
+
+TEST(CMessageWindowTest, AWindowWhoseLastReferenceGoesInItsOwnDispatchEndsTheDispatchFirst) {
+    std::vector<std::string> calls;
+    P<CRecordingListener> earlier = make<CRecordingListener>("earlier", &calls);
+    P<CWindowDropper> dropper = make<CWindowDropper>();
+    P<CMessageWindow> window = CMessageWindow::create();
+    HWND handle = window->getWindow();
+    window->addListener(earlier);
+    window->addListener(dropper);
+    dropper->window = window;
+    window = nullptr;
+
+    SendMessageW(handle, kProbeMessage, 1, 0);
+    EXPECT_TRUE(dropper->windowLivedThroughTheCall);
+    EXPECT_EQ((std::vector<std::string>{"earlier:1"}), calls);
+    EXPECT_FALSE(IsWindow(handle));
+}
+
