@@ -362,4 +362,32 @@ TEST_F(FileWatcherExports, WatchersReleasedOnAnotherThreadLeaveNoWindowOnceTheir
     EXPECT_EQ(libraryWindowCount(), before);
 }
 
+TEST_F(FileWatcherExports, WatchersReleasedWhileTheirWindowsDispatchLeaveNoWindowBehind) {
+    const int before = settledWindowCount(folderUri);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<KIVO_HANDLE> watchers;
+        for (int i = 0; i < 200; ++i) {
+            watchers.push_back(KIVO_FileWatcherCreateWithUriWin32(folderUri.c_str(), 1));
+            ASSERT_NE(watchers.back(), nullptr);
+        }
+        std::vector<HWND> windows = libraryWindowsOf(GetCurrentThreadId());
+        std::atomic<bool> released(false);
+        std::thread releaser([&watchers, &released] {
+            for (KIVO_HANDLE watcher : watchers)
+                KIVO_IBase_Release(watcher);
+            released = true;
+        });
+        // The watchers' own message, without a notification: it reaches them
+        // and asks nothing of the shell.
+        while (!released) {
+            for (HWND window : windows)
+                SendMessageW(window, 0x1402, 0, 0);
+            pumpUntil([] { return true; });
+        }
+        releaser.join();
+        pumpUntil([] { return true; });
+        ASSERT_EQ(libraryWindowCount(), before) << "round " << round;
+    }
+}
+
 } // namespace

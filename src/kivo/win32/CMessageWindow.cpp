@@ -6,6 +6,8 @@
 #include "kivo/ILogManager.h"
 #include "kivo/IStringLocalizer.h"
 
+#include <algorithm>
+
 namespace kivo {
 namespace win32 {
 
@@ -33,6 +35,19 @@ private:
     SRWLOCK& m_lock;
 };
 
+// A reference to a listener unless it is on its way out: one whose last
+// reference has gone is about to remove itself, and is not called again.
+P<CMessageWindow::IMessageListener> heldUnlessGoing(CMessageWindow::IMessageListener* listener) {
+    if (!listener)
+        return nullptr;
+    const CReferencable* counted = dynamic_cast<const CReferencable*>(static_cast<IBase*>(listener));
+    if (!counted)
+        return P<CMessageWindow::IMessageListener>(listener);
+    if (!counted->tryAddRef())
+        return nullptr;
+    return P<CMessageWindow::IMessageListener>::takeOver(listener);
+}
+
 // An exception must not unwind through the system's frames between the
 // window procedure and the loop that dispatched the message: it is logged
 // and the message counts as handled.
@@ -50,6 +65,8 @@ void logEscaped(const CException* failure) noexcept {
 } // namespace
 
 CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
+    InitializeSRWLock(&m_listenerLock);
+    InitializeConditionVariable(&m_callEnded);
     // Registered every time; every registration after the first fails
     // without effect.
     WNDCLASSW windowClass = {};
@@ -96,11 +113,16 @@ P<CMessageWindow> CMessageWindow::objectOf(HWND window) {
 }
 
 void CMessageWindow::addListener(IMessageListener* listener) {
+    CExclusiveLock lock(m_listenerLock);
     m_messageListeners.add(listener);
 }
 
 bool CMessageWindow::removeListener(IMessageListener* listener) {
-    return m_messageListeners.remove(listener);
+    CExclusiveLock lock(m_listenerLock);
+    bool removed = m_messageListeners.remove(listener);
+    while (isInCallOnAnotherThread(listener))
+        SleepConditionVariableSRW(&m_callEnded, &m_listenerLock, INFINITE, 0);
+    return removed;
 }
 
 void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -108,9 +130,58 @@ void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    m_messageListeners.visitFromLast(
-        [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
+    for (const P<IMessageListener>& listener : listenersFromLast()) {
+        if (!beginCall(listener))
+            continue;
+        try {
+            listener->onMessage(message, wParam, lParam);
+        } catch (...) {
+            endCall(listener);
+            throw;
+        }
+        endCall(listener);
+    }
     return CallWindowProcW(DefWindowProcW, m_window, message, wParam, lParam);
+}
+
+std::vector<P<CMessageWindow::IMessageListener>> CMessageWindow::listenersFromLast() {
+    std::vector<P<IMessageListener>> listeners;
+    CExclusiveLock lock(m_listenerLock);
+    listeners.reserve(static_cast<size_t>(m_messageListeners.getCount()));
+    for (int32_t i = m_messageListeners.getCount() - 1; i >= 0; --i) {
+        P<IMessageListener> listener = heldUnlessGoing(m_messageListeners.at(i));
+        if (listener)
+            listeners.push_back(std::move(listener));
+    }
+    return listeners;
+}
+
+bool CMessageWindow::beginCall(IMessageListener* listener) {
+    CExclusiveLock lock(m_listenerLock);
+    if (!m_messageListeners.contains(listener))
+        return false;
+    m_callsInFlight.push_back(CallInFlight{listener, GetCurrentThreadId()});
+    return true;
+}
+
+void CMessageWindow::endCall(IMessageListener* listener) {
+    {
+        CExclusiveLock lock(m_listenerLock);
+        DWORD thread = GetCurrentThreadId();
+        auto call = std::find_if(m_callsInFlight.rbegin(), m_callsInFlight.rend(), [&](const CallInFlight& entry) {
+            return entry.listener == listener && entry.thread == thread;
+        });
+        if (call != m_callsInFlight.rend())
+            m_callsInFlight.erase(std::next(call).base());
+    }
+    WakeAllConditionVariable(&m_callEnded);
+}
+
+bool CMessageWindow::isInCallOnAnotherThread(const IMessageListener* listener) const {
+    DWORD thread = GetCurrentThreadId();
+    return std::any_of(m_callsInFlight.begin(), m_callsInFlight.end(), [&](const CallInFlight& entry) {
+        return entry.listener == listener && entry.thread != thread;
+    });
 }
 
 LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace kivo {
 namespace win32 {
 
@@ -36,27 +38,48 @@ public:
 
     HWND getWindow() const { return m_window; }
 
-    // Listeners are held frail: each removes itself before it goes.
+    // From any thread. Listeners are held frail: each removes itself before
+    // it goes. A removal on another thread returns only once a call of that
+    // listener under way on the window's thread has ended, so the remover
+    // must hold no lock that the call takes; on the window's thread a
+    // listener may remove itself or another during its call.
     void addListener(IMessageListener* listener);
     bool removeListener(IMessageListener* listener);
 
     // From any thread; a failure is not reported.
     void postMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Tells the listeners, last added first, then default processing.
+    // Tells the listeners, last added first, each held by a reference for
+    // its call and passed over once removed, then default processing.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
     HWND m_window;
 
 private:
+    struct CallInFlight {
+        const IMessageListener* listener;
+        DWORD thread;
+    };
+
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The window's object with a reference held for the dispatch; null once
     // the object has left the window or is on its way out.
     static P<CMessageWindow> objectOf(HWND window);
     void leaveWindow();
 
+    std::vector<P<IMessageListener>> listenersFromLast();
+    // False for a listener removed meanwhile.
+    bool beginCall(IMessageListener* listener);
+    void endCall(IMessageListener* listener);
+    bool isInCallOnAnotherThread(const IMessageListener* listener) const;
+
+    // Guards the message listeners and their calls in flight. A removal
+    // sleeps on the condition variable, which needs a lock of its own kind.
+    SRWLOCK m_listenerLock;
+    CONDITION_VARIABLE m_callEnded;
     TFrailArray<IMessageListener> m_messageListeners;
+    std::vector<CallInFlight> m_callsInFlight;
     TFrailArray<IObjectDestructListener> m_destructListeners;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +31,7 @@ public:
             return;
         m_calls->push_back(m_name + ":" + std::to_string(wParam));
         if (removeFrom) {
-            removeFrom->removeListener(this);
+            removeFrom->removeListener(removing ? removing : this);
             removeFrom = nullptr;
         }
         if (throwOnce) {
@@ -40,6 +41,8 @@ public:
     }
 
     CMessageWindow* removeFrom = nullptr;
+    // Removed instead of this listener, when set.
+    CMessageWindow::IMessageListener* removing = nullptr;
     bool throwOnce = false;
 
 private:
@@ -120,6 +123,25 @@ TEST(CMessageWindowTest, DestroyingTheObjectDestroysTheWindow) {
     EXPECT_FALSE(IsWindow(handle));
 }
 
+TEST(CMessageWindowTest, AListenerRemovingAnotherInItsCallGoesOnAndTheOtherHearsNothing) {
+    std::vector<std::string> calls;
+    P<CMessageWindow> window = CMessageWindow::create();
+    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
+    P<CRecordingListener> b = make<CRecordingListener>("b", &calls);
+    P<CRecordingListener> c = make<CRecordingListener>("c", &calls);
+    window->addListener(a);
+    window->addListener(b);
+    window->addListener(c);
+    c->removeFrom = window.get();
+    c->removing = b.get();
+    window->postMessage(kProbeMessage, 1, 0);
+    pumpWaitingMessages();
+    EXPECT_EQ((std::vector<std::string>{"c:1", "a:1"}), calls);
+    EXPECT_FALSE(window->removeListener(b));
+    window->removeListener(a);
+    window->removeListener(c);
+}
+
 TEST(CMessageWindowTest, AnObjectReleasedOnAnotherThreadLeavesItsWindowToTheWindowsOwnThread) {
     pumpWaitingMessages();
     const int before = libraryWindowCount();
@@ -183,3 +205,91 @@ TEST(CMessageWindowTest, AWindowWhoseLastReferenceGoesInItsOwnDispatchEndsTheDis
     EXPECT_FALSE(IsWindow(handle));
 }
 
+namespace {
+
+// Calls the removal of itself on another thread while its own call runs on
+// the window's thread, and notes whether that removal returned meanwhile.
+class CRemovedInItsCall : public CObject, public virtual CMessageWindow::IMessageListener {
+public:
+    explicit CRemovedInItsCall(CMessageWindow* window) : m_window(window) {}
+
+    void onMessage(UINT message, WPARAM, LPARAM) override {
+        if (message != kProbeMessage || remover.joinable())
+            return;
+        remover = std::thread([this] {
+            m_window->removeListener(this);
+            removalReturned = true;
+        });
+        // Long enough for a removal that does not wait to have returned.
+        Sleep(300);
+        returnedDuringTheCall = removalReturned.load();
+    }
+
+    std::thread remover;
+    std::atomic<bool> removalReturned{false};
+    bool returnedDuringTheCall = false;
+
+private:
+    CMessageWindow* m_window;
+};
+
+} // namespace
+
+TEST(CMessageWindowTest, ARemovalOnAnotherThreadReturnsOnlyOnceTheListenersCallHasEnded) {
+    P<CMessageWindow> window = CMessageWindow::create();
+    P<CRemovedInItsCall> listener = make<CRemovedInItsCall>(window.get());
+    window->addListener(listener);
+    SendMessageW(window->getWindow(), kProbeMessage, 1, 0);
+    ASSERT_TRUE(listener->remover.joinable());
+    listener->remover.join();
+    EXPECT_FALSE(listener->returnedDuringTheCall);
+    EXPECT_TRUE(listener->removalReturned);
+    EXPECT_FALSE(window->removeListener(listener));
+}
+
+namespace {
+
+std::atomic<int> g_callsAfterRemoval(0);
+std::atomic<int> g_calls(0);
+
+// Counts a call that comes after its removal returned.
+class CRemovalWatchingListener : public CObject, public virtual CMessageWindow::IMessageListener {
+public:
+    void onMessage(UINT message, WPARAM, LPARAM) override {
+        if (message != kProbeMessage)
+            return;
+        if (removed)
+            ++g_callsAfterRemoval;
+        ++g_calls;
+    }
+
+    std::atomic<bool> removed{false};
+};
+
+} // namespace
+
+TEST(CMessageWindowTest, ListenersAddedAndRemovedOnEightThreadsAreNeverCalledOnceTheirRemovalReturned) {
+    g_callsAfterRemoval = 0;
+    g_calls = 0;
+    P<CMessageWindow> window = CMessageWindow::create();
+    std::atomic<bool> done(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&window, &done] {
+            while (!done) {
+                P<CRemovalWatchingListener> listener = make<CRemovalWatchingListener>();
+                window->addListener(listener);
+                SwitchToThread();
+                window->removeListener(listener);
+                listener->removed = true;
+            }
+        });
+    }
+    for (int i = 0; i < 100000; ++i)
+        SendMessageW(window->getWindow(), kProbeMessage, static_cast<WPARAM>(i), 0);
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, g_callsAfterRemoval.load());
+    EXPECT_GT(g_calls.load(), 0);
+}
