@@ -126,20 +126,18 @@ TEST(CMessageWindowTest, DestroyingTheObjectDestroysTheWindow) {
 TEST(CMessageWindowTest, AListenerRemovingAnotherInItsCallGoesOnAndTheOtherHearsNothing) {
     std::vector<std::string> calls;
     P<CMessageWindow> window = CMessageWindow::create();
-    P<CRecordingListener> a = make<CRecordingListener>("a", &calls);
-    P<CRecordingListener> b = make<CRecordingListener>("b", &calls);
-    P<CRecordingListener> c = make<CRecordingListener>("c", &calls);
-    window->addListener(a);
-    window->addListener(b);
-    window->addListener(c);
-    c->removeFrom = window.get();
-    c->removing = b.get();
-    window->postMessage(kProbeMessage, 1, 0);
-    pumpWaitingMessages();
+    std::vector<P<CRecordingListener>> listeners;
+    for (const char* name : {"a", "b", "c"}) {
+        listeners.push_back(make<CRecordingListener>(name, &calls));
+        window->addListener(listeners.back());
+    }
+    listeners[2]->removeFrom = window.get();
+    listeners[2]->removing = listeners[1].get();
+    SendMessageW(window->getWindow(), kProbeMessage, 1, 0);
     EXPECT_EQ((std::vector<std::string>{"c:1", "a:1"}), calls);
-    EXPECT_FALSE(window->removeListener(b));
-    window->removeListener(a);
-    window->removeListener(c);
+    EXPECT_FALSE(window->removeListener(listeners[1]));
+    for (const P<CRecordingListener>& listener : listeners)
+        window->removeListener(listener);
 }
 
 TEST(CMessageWindowTest, AnObjectReleasedOnAnotherThreadLeavesItsWindowToTheWindowsOwnThread) {
