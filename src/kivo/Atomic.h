@@ -15,6 +15,16 @@ inline bool atomicDecrement(volatile int32_t* counter) {
     return __atomic_sub_fetch(counter, 1, __ATOMIC_SEQ_CST) != 0;
 }
 
+// Adds 1 only while the counter is above 0; true when it did.
+inline bool atomicIncrementIfPositive(volatile int32_t* counter) {
+    int32_t seen = __atomic_load_n(counter, __ATOMIC_SEQ_CST);
+    while (seen > 0) {
+        if (__atomic_compare_exchange_n(counter, &seen, seen + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            return true;
+    }
+    return false;
+}
+
 // Returns the value before the addition.
 inline int32_t atomicAdd(volatile int32_t* counter, int32_t amount) {
     return __atomic_fetch_add(counter, amount, __ATOMIC_SEQ_CST);

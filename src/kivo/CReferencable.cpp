@@ -15,6 +15,10 @@ void CReferencable::release() const {
     destroy();
 }
 
+bool CReferencable::tryAddRef() const {
+    return atomicIncrementIfPositive(&m_count);
+}
+
 bool CReferencable::dropReference() const {
     return !atomicDecrement(&m_count);
 }

@@ -21,6 +21,11 @@ public:
     virtual void release() const;
     virtual void destroy() const;
 
+    // Adds a reference unless the last one has gone, for a holder that finds
+    // the object through a pointer it does not own and must not revive an
+    // object on its way out. Not virtual: safe while destructors run.
+    bool tryAddRef() const;
+
     int32_t getReferenceCount() const { return m_count; }
 
 protected:

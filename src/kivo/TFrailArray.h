@@ -27,8 +27,20 @@ public:
     // The entry as an owned one: the caller keeps the listener alive while it
     // holds the result, even if the listener is removed meanwhile. A listener
     // that is not a T gives a null entry.
-    PFrail<T> get(int32_t index) const {
-        return PFrail<T>(dynamic_cast<T*>((*m_entries)[index].get()), true);
+    PFrail<T> get(int32_t index) const { return PFrail<T>(at(index), true); }
+
+    // The listener of an entry, with no reference taken: the owner keeps the
+    // list from changing while it uses the pointer. Null for a listener that
+    // is not a T.
+    T* at(int32_t index) const { return dynamic_cast<T*>((*m_entries)[index].get()); }
+
+    // Whether an entry holds the listener.
+    bool contains(T* listener) const {
+        for (int32_t i = 0; i < getCount(); ++i) {
+            if ((*m_entries)[i].get() == toBase(listener))
+                return true;
+        }
+        return false;
     }
 
     // Every listener, the last entry first, each held by a reference: a walk
@@ -71,14 +83,6 @@ public:
 
 private:
     static IBase* toBase(T* listener) { return listener; }
-
-    bool contains(T* listener) const {
-        for (int32_t i = 0; i < getCount(); ++i) {
-            if ((*m_entries)[i].get() == toBase(listener))
-                return true;
-        }
-        return false;
-    }
 };
 
 } // namespace kivo

@@ -1,4 +1,6 @@
 #include "capi/HostTestSupport.h"
+#include "kivo/win32/MessagePump.h"
+#include "kivo/win32/ThreadWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +65,23 @@ TEST(CoreExports, CleanupLeavesTheLastErrorStoreWorking) {
     EXPECT_TRUE(hasNoLastError());
     EXPECT_EQ(KIVO_EnumHasMore(nullptr), 0);
     EXPECT_TRUE(hasNoLastError());
+}
+
+void KIVO_CALL ignoreVolume(const wchar_t*) {}
+
+TEST(CoreExports, CleanupOnAShutdownThreadLeavesNoWindowOnceTheMainThreadPumps) {
+    pumpWaitingMessages();
+    const int before = libraryWindowCount();
+    for (int round = 0; round < 3; ++round) {
+        // The hub's work loop and the disk file system's volume events each
+        // keep windows of this thread.
+        EXPECT_GT(KIVO_ISYSTEM_GetProcessorCount(), 0);
+        EXPECT_EQ(KIVO_FileSystemManagerRemoveVolumeListener(
+                      KIVO_FileSystemManagerAddVolumeListener(ignoreVolume, ignoreVolume)),
+                  1);
+        EXPECT_EQ(libraryWindowCount(), before + 3);
+        std::thread(KIVO_CleanupGlobalInstances).join();
+        pumpWaitingMessages();
+        EXPECT_EQ(libraryWindowCount(), before) << "round " << round;
+    }
 }

@@ -5,6 +5,7 @@
 // own with SHChangeNotify and pumps the thread that owns the watcher's window.
 #include "capi/HostTestSupport.h"
 #include "kivo/win32/ScratchFolder.h"
+#include "kivo/win32/ThreadWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo::test;
@@ -339,6 +341,53 @@ TEST_F(FileWatcherExports, ReleasingTheLastWatcherHandleEndsItsWorker) {
     EXPECT_EQ(WaitForSingleObject(worker, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(worker);
     // The listener handle outlives its watcher and still goes as any handle.
+}
+
+// What waits in this thread's queue, dispatched; and a first watcher made
+// and released here, so that what the library makes once is there already.
+int settledWindowCount(const std::wstring& folderUri) {
+    KIVO_IBase_Release(KIVO_FileWatcherCreateWithUriWin32(folderUri.c_str(), 1));
+    pumpUntil([] { return true; });
+    return libraryWindowCount();
+}
+
+TEST_F(FileWatcherExports, WatchersReleasedOnAnotherThreadLeaveNoWindowOnceTheirThreadPumps) {
+    const int before = settledWindowCount(folderUri);
+    for (int i = 0; i < 1000; ++i) {
+        KIVO_HANDLE watcher = KIVO_FileWatcherCreateWithUriWin32(folderUri.c_str(), 1);
+        ASSERT_NE(watcher, nullptr);
+        std::thread([watcher] { KIVO_IBase_Release(watcher); }).join();
+    }
+    pumpUntil([] { return true; });
+    EXPECT_EQ(libraryWindowCount(), before);
+}
+
+TEST_F(FileWatcherExports, WatchersReleasedWhileTheirWindowsDispatchLeaveNoWindowBehind) {
+    const int before = settledWindowCount(folderUri);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<KIVO_HANDLE> watchers;
+        for (int i = 0; i < 200; ++i) {
+            watchers.push_back(KIVO_FileWatcherCreateWithUriWin32(folderUri.c_str(), 1));
+            ASSERT_NE(watchers.back(), nullptr);
+        }
+        std::vector<HWND> windows = libraryWindowsOf(GetCurrentThreadId());
+        std::atomic<bool> released(false);
+        std::thread releaser([&watchers, &released] {
+            for (KIVO_HANDLE watcher : watchers)
+                KIVO_IBase_Release(watcher);
+            released = true;
+        });
+        // The watchers' own message, without a notification: it reaches them
+        // and asks nothing of the shell.
+        while (!released) {
+            for (HWND window : windows)
+                SendMessageW(window, 0x1402, 0, 0);
+            pumpUntil([] { return true; });
+        }
+        releaser.join();
+        pumpUntil([] { return true; });
+        ASSERT_EQ(libraryWindowCount(), before) << "round " << round;
+    }
 }
 
 } // namespace

@@ -26,3 +26,16 @@ TEST(AtomicTest, IncrementAndSubtractChangeTheCounter) {
     atomicSubtract(&counter, 4);
     EXPECT_EQ(counter, 7);
 }
+
+TEST(AtomicTest, IncrementIfPositiveLeavesACounterAtZeroOrBelowAlone) {
+    struct Case {
+        int32_t before;
+        bool incremented;
+        int32_t after;
+    } cases[] = {{1, true, 2}, {41, true, 42}, {0, false, 0}, {-1, false, -1}, {-1000000, false, -1000000}};
+    for (const Case& c : cases) {
+        volatile int32_t counter = c.before;
+        EXPECT_EQ(atomicIncrementIfPositive(&counter), c.incremented) << c.before;
+        EXPECT_EQ(counter, c.after) << c.before;
+    }
+}

@@ -109,6 +109,28 @@ TEST(CObjectTest, FrailEntriesHoldNoReference) {
     EXPECT_EQ(1, square->getReferenceCount());
 }
 
+// Asks for a reference to itself from its destructor, as a pointer found
+// elsewhere would be asked while the object goes.
+class CAskingWhileGoing : public CObject {
+public:
+    explicit CAskingWhileGoing(bool* granted) : m_granted(granted) {}
+    ~CAskingWhileGoing() override { *m_granted = tryAddRef(); }
+
+private:
+    bool* m_granted;
+};
+
+TEST(CObjectTest, TryAddRefHoldsALiveObjectAndRefusesOneOnItsWayOut) {
+    bool grantedWhileGoing = true;
+    P<CAskingWhileGoing> object = make<CAskingWhileGoing>(&grantedWhileGoing);
+    ASSERT_TRUE(object->tryAddRef());
+    EXPECT_EQ(2, object->getReferenceCount());
+    object->release();
+    EXPECT_EQ(1, object->getReferenceCount());
+    object = nullptr;
+    EXPECT_FALSE(grantedWhileGoing);
+}
+
 TEST(CObjectTest, CastReachesEveryInterfaceOfTheObject) {
     P<CSquare> square = make<CSquare>();
     IShape* shape = square.get();

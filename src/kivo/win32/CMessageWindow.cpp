@@ -6,12 +6,47 @@
 #include "kivo/ILogManager.h"
 #include "kivo/IStringLocalizer.h"
 
+#include <algorithm>
+
 namespace kivo {
 namespace win32 {
 
 const wchar_t* const CMessageWindow::kWindowClassName = L"kivo.win32.CMessageWindow.WindowClass";
 
 namespace {
+
+// Posted to a window whose object went on another thread: the window
+// procedure destroys the window on its own thread.
+constexpr UINT kDestroyLeftWindowMessage = WM_USER + 0x14E;
+
+// Guards the link from every window to its object (GWLP_USERDATA): the
+// window procedure takes its reference under it and an object leaves its
+// window under it, so no dispatch starts on an object that has gone.
+SRWLOCK g_windowLinks = SRWLOCK_INIT;
+
+class CExclusiveLock {
+public:
+    explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+    CExclusiveLock(const CExclusiveLock&) = delete;
+    CExclusiveLock& operator=(const CExclusiveLock&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
+
+// A reference to a listener unless it is on its way out: one whose last
+// reference has gone is about to remove itself, and is not called again.
+P<CMessageWindow::IMessageListener> heldUnlessGoing(CMessageWindow::IMessageListener* listener) {
+    if (!listener)
+        return nullptr;
+    const CReferencable* counted = dynamic_cast<const CReferencable*>(static_cast<IBase*>(listener));
+    if (!counted)
+        return P<CMessageWindow::IMessageListener>(listener);
+    if (!counted->tryAddRef())
+        return nullptr;
+    return P<CMessageWindow::IMessageListener>::takeOver(listener);
+}
 
 // An exception must not unwind through the system's frames between the
 // window procedure and the loop that dispatched the message: it is logged
@@ -30,6 +65,8 @@ void logEscaped(const CException* failure) noexcept {
 } // namespace
 
 CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
+    InitializeSRWLock(&m_listenerLock);
+    InitializeConditionVariable(&m_callEnded);
     // Registered every time; every registration after the first fails
     // without effect.
     WNDCLASSW windowClass = {};
@@ -49,8 +86,12 @@ CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
 CMessageWindow::~CMessageWindow() {
     IBase* self = this;
     m_destructListeners.visitFromLast([self](IObjectDestructListener* listener) { listener->onObjectDestruct(self); });
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-    DestroyWindow(m_window);
+    leaveWindow();
+    // Posting fails where the window's thread has ended: its windows went with it.
+    if (GetWindowThreadProcessId(m_window, nullptr) == GetCurrentThreadId())
+        DestroyWindow(m_window);
+    else
+        PostMessageW(m_window, kDestroyLeftWindowMessage, 0, 0);
     m_window = nullptr;
 }
 
@@ -58,12 +99,30 @@ P<CMessageWindow> CMessageWindow::create() {
     return make<CMessageWindow>(nullptr);
 }
 
+void CMessageWindow::leaveWindow() {
+    CExclusiveLock lock(g_windowLinks);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+}
+
+P<CMessageWindow> CMessageWindow::objectOf(HWND window) {
+    CExclusiveLock lock(g_windowLinks);
+    CMessageWindow* object = reinterpret_cast<CMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!object || !object->tryAddRef())
+        return nullptr;
+    return P<CMessageWindow>::takeOver(object);
+}
+
 void CMessageWindow::addListener(IMessageListener* listener) {
+    CExclusiveLock lock(m_listenerLock);
     m_messageListeners.add(listener);
 }
 
 bool CMessageWindow::removeListener(IMessageListener* listener) {
-    return m_messageListeners.remove(listener);
+    CExclusiveLock lock(m_listenerLock);
+    bool removed = m_messageListeners.remove(listener);
+    while (isInCallOnAnotherThread(listener))
+        SleepConditionVariableSRW(&m_callEnded, &m_listenerLock, INFINITE, 0);
+    return removed;
 }
 
 void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,15 +130,71 @@ void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    m_messageListeners.visitFromLast(
-        [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
+    for (const P<IMessageListener>& listener : listenersFromLast()) {
+        if (!beginCall(listener))
+            continue;
+        try {
+            listener->onMessage(message, wParam, lParam);
+        } catch (...) {
+            endCall(listener);
+            throw;
+        }
+        endCall(listener);
+    }
     return CallWindowProcW(DefWindowProcW, m_window, message, wParam, lParam);
 }
 
+std::vector<P<CMessageWindow::IMessageListener>> CMessageWindow::listenersFromLast() {
+    std::vector<P<IMessageListener>> listeners;
+    CExclusiveLock lock(m_listenerLock);
+    listeners.reserve(static_cast<size_t>(m_messageListeners.getCount()));
+    for (int32_t i = m_messageListeners.getCount() - 1; i >= 0; --i) {
+        P<IMessageListener> listener = heldUnlessGoing(m_messageListeners.at(i));
+        if (listener)
+            listeners.push_back(std::move(listener));
+    }
+    return listeners;
+}
+
+bool CMessageWindow::beginCall(IMessageListener* listener) {
+    CExclusiveLock lock(m_listenerLock);
+    if (!m_messageListeners.contains(listener))
+        return false;
+    m_callsInFlight.push_back(CallInFlight{listener, GetCurrentThreadId()});
+    return true;
+}
+
+void CMessageWindow::endCall(IMessageListener* listener) {
+    {
+        CExclusiveLock lock(m_listenerLock);
+        DWORD thread = GetCurrentThreadId();
+        auto call = std::find_if(m_callsInFlight.rbegin(), m_callsInFlight.rend(), [&](const CallInFlight& entry) {
+            return entry.listener == listener && entry.thread == thread;
+        });
+        if (call != m_callsInFlight.rend())
+            m_callsInFlight.erase(std::next(call).base());
+    }
+    WakeAllConditionVariable(&m_callEnded);
+}
+
+bool CMessageWindow::isInCallOnAnotherThread(const IMessageListener* listener) const {
+    DWORD thread = GetCurrentThreadId();
+    return std::any_of(m_callsInFlight.begin(), m_callsInFlight.end(), [&](const CallInFlight& entry) {
+        return entry.listener == listener && entry.thread != thread;
+    });
+}
+
 LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CMessageWindow* self = reinterpret_cast<CMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
+    // Held for the whole dispatch: a listener may drop the object's last
+    // reference, which then goes on this thread once the dispatch is done.
+    P<CMessageWindow> self = objectOf(window);
+    if (!self) {
+        if (message == kDestroyLeftWindowMessage && !GetWindowLongPtrW(window, GWLP_USERDATA)) {
+            DestroyWindow(window);
+            return 0;
+        }
         return CallWindowProcW(DefWindowProcW, window, message, wParam, lParam);
+    }
     try {
         return self->handleMessage(message, wParam, lParam);
     } catch (const CException& failure) {

@@ -1,6 +1,11 @@
 // A hidden top-level window that hands every message it receives to its
 // listeners. It belongs to the thread that creates it: messages, and so all
 // listener calls, arrive on that thread while it pumps messages.
+//
+// Windows destroys a window only on its own thread. An object whose last
+// reference goes on another thread leaves its window at once, so that no
+// message reaches it any more, and the window destroys itself when its
+// thread next dispatches; a thread that has ended took its windows with it.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -9,6 +14,8 @@
 #include "kivo/TFrailArray.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -31,23 +38,48 @@ public:
 
     HWND getWindow() const { return m_window; }
 
-    // Listeners are held frail: each removes itself before it goes.
+    // From any thread. Listeners are held frail: each removes itself before
+    // it goes. A removal on another thread returns only once a call of that
+    // listener under way on the window's thread has ended, so the remover
+    // must hold no lock that the call takes; on the window's thread a
+    // listener may remove itself or another during its call.
     void addListener(IMessageListener* listener);
     bool removeListener(IMessageListener* listener);
 
     // From any thread; a failure is not reported.
     void postMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Tells the listeners, last added first, then default processing.
+    // Tells the listeners, last added first, each held by a reference for
+    // its call and passed over once removed, then default processing.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
     HWND m_window;
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    struct CallInFlight {
+        const IMessageListener* listener;
+        DWORD thread;
+    };
 
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's object with a reference held for the dispatch; null once
+    // the object has left the window or is on its way out.
+    static P<CMessageWindow> objectOf(HWND window);
+    void leaveWindow();
+
+    std::vector<P<IMessageListener>> listenersFromLast();
+    // False for a listener removed meanwhile.
+    bool beginCall(IMessageListener* listener);
+    void endCall(IMessageListener* listener);
+    bool isInCallOnAnotherThread(const IMessageListener* listener) const;
+
+    // Guards the message listeners and their calls in flight. A removal
+    // sleeps on the condition variable, which needs a lock of its own kind.
+    SRWLOCK m_listenerLock;
+    CONDITION_VARIABLE m_callEnded;
     TFrailArray<IMessageListener> m_messageListeners;
+    std::vector<CallInFlight> m_callsInFlight;
     TFrailArray<IObjectDestructListener> m_destructListeners;
 };
 

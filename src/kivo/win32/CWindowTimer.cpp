@@ -1,6 +1,7 @@
 #include "kivo/win32/CWindowTimer.h"
 
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CLock.h"
 #include "kivo/IStringLocalizer.h"
 
 namespace kivo {
@@ -50,15 +51,28 @@ void CWindowTimer::drainTimerMessages() {
 }
 
 void CWindowTimer::addListener(ITimerListener* listener) {
+    CLock lock(m_timerListenerLock);
     m_timerListeners.add(listener);
 }
 
 void CWindowTimer::addOwnedListener(ITimerListener* listener) {
+    CLock lock(m_timerListenerLock);
     m_timerListeners.addOwned(listener);
 }
 
 bool CWindowTimer::removeListener(ITimerListener* listener) {
+    CLock lock(m_timerListenerLock);
     return m_timerListeners.remove(listener);
+}
+
+std::vector<PFrail<CWindowTimer::ITimerListener>> CWindowTimer::timerListenersFromLast() const {
+    CLock lock(m_timerListenerLock);
+    return m_timerListeners.snapshotFromLast();
+}
+
+bool CWindowTimer::hasTimerListener(ITimerListener* listener) const {
+    CLock lock(m_timerListenerLock);
+    return m_timerListeners.contains(listener);
 }
 
 LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -68,7 +82,10 @@ LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     // Ticks that piled up while the thread was busy collapse into this one.
     drainTimerMessages();
-    m_timerListeners.visitFromLast([this](ITimerListener* listener) { listener->onTimer(this); });
+    for (const PFrail<ITimerListener>& listener : timerListenersFromLast()) {
+        if (hasTimerListener(listener.get()))
+            listener->onTimer(this);
+    }
     return 0;
 }
 

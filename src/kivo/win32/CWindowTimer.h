@@ -3,9 +3,11 @@
 // WM_TIMER messages never reach its message listeners.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/win32/CMessageWindow.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -37,6 +39,9 @@ public:
     void stop();
     bool isRunning() const { return m_timerId != 0; }
 
+    // From any thread. A tick passes over a listener removed meanwhile, but
+    // a removal does not wait for a call already under way: the listeners
+    // take locks of their own that their removers may hold.
     void addListener(ITimerListener* listener);
     void addOwnedListener(ITimerListener* listener);
     bool removeListener(ITimerListener* listener);
@@ -47,9 +52,12 @@ public:
 
 private:
     void drainTimerMessages();
+    std::vector<PFrail<ITimerListener>> timerListenersFromLast() const;
+    bool hasTimerListener(ITimerListener* listener) const;
 
     int32_t m_interval;
     UINT_PTR m_timerId;
+    CMutexHolder m_timerListenerLock;
     TFrailArray<ITimerListener> m_timerListeners;
 };
 

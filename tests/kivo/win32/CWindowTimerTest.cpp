@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace kivo;
@@ -140,6 +142,31 @@ TEST_F(CWindowTimerTest, RunningTimerTicksWhileTheThreadPumps) {
     timer->start();
     EXPECT_TRUE(pumpUntil([&] { return ticks->ticks >= 2; }));
     timer->stop();
+}
+
+TEST_F(CWindowTimerTest, ListenersComingAndGoingOnOtherThreadsLeaveEveryTickToTheOthers) {
+    timer->setInterval(kQuietInterval);
+    timer->start();
+    std::atomic<bool> done(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, &done] {
+            while (!done) {
+                P<CTickCounter> passing = make<CTickCounter>();
+                timer->addOwnedListener(passing.get());
+                SwitchToThread();
+                timer->removeListener(static_cast<CWindowTimer::ITimerListener*>(passing.get()));
+            }
+        });
+    }
+    const int sent = 20000;
+    for (int i = 0; i < sent; ++i)
+        SendMessageW(timer->getWindow(), WM_TIMER, CWindowTimer::kTimerId, 0);
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    timer->stop();
+    EXPECT_EQ(sent, ticks->ticks);
 }
 
 TEST(CWindowTimer, OwnedListenerIsKeptAliveByTheTimer) {
