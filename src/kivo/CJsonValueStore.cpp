@@ -212,7 +212,7 @@ P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t m
     if (P<CVariantMap> nested = m_content->getMap(name, nullptr)) {
         if (!(mode & kRead))
             throw CFileAccessDeniedError(String("No read access"), uri());
-        return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), nested.get(), mode)));
+        return P<IValueStore>(P<CJsonValueStore>::takeOver(new CJsonValueStore(root.get(), nested.get(), mode)));
     }
     if (!(mode & kWrite))
         return nullptr;
@@ -220,7 +220,7 @@ P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t m
     checkName(name, "CJsonValueStore::openSubValueStore");
     P<CVariantMap> created = make<CVariantMap>();
     m_content->set(name, created.get());
-    return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), created.get(), mode)));
+    return P<IValueStore>(P<CJsonValueStore>::takeOver(new CJsonValueStore(root.get(), created.get(), mode)));
 }
 
 bool CJsonValueStore::hasValue(const String& name) {

@@ -2,11 +2,11 @@
 // the per-thread last error, the quiet failure of invalid handles and the
 // form of returned texts.
 #include "capi/HostTestSupport.h"
+#include "capi/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <atomic>
 #include <cstddef>
@@ -36,16 +36,6 @@ std::wstring longFolder(const std::wstring& tag) {
 std::wstring longPathMessage(const std::wstring& folder) {
     return L"Error: Windows path is longer than MAX_PATH and the limit cannot be circumvented (path='" +
            folder + L"').";
-}
-
-// The process's private bytes (its commit charge); 0 when unknown. Windows
-// reports the same count as PrivateUsage, which Wine leaves at 0.
-size_t privateBytes() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
-        return 0;
-    return counters.PagefileUsage;
 }
 
 // Each test leaves the thread without a last error, as other tests of this

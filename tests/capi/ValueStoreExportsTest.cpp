@@ -2,7 +2,9 @@
 // scratch folder, the in-memory store, and what each export answers for
 // invalid handles and caught failures.
 #include "capi/HostTestSupport.h"
+#include "capi/ProcessMemory.h"
 #include "kivo/win32/ScratchFolder.h"
+#include "kivo/win32/ScratchRegistryKey.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,52 @@ TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
     LastError error;
     EXPECT_EQ(error.message.str(), L"Expected char ':' not found at postion 12 - found '1'");
     EXPECT_EQ(error.type.str(), L"Parse error");
+}
+
+// A host reading one setting of a sub-store, 100,000 times: open the store for
+// reading, open its sub-store "sub", load x from it and y from the store,
+// release both. Whatever a round leaves behind adds up to megabytes.
+class ValueStoreMemory : public ValueStoreExports {
+protected:
+    // Private bytes before and after the rounds, recorded as test properties.
+    void expectFlatOverRounds(const std::wstring& uri) {
+        int wrong = 0;
+        auto round = [&] {
+            Handle store(KIVO_OpenValueStore(uri.c_str(), 1));
+            Handle sub(KIVO_OpenSubValueStore(store.get(), L"sub", 1));
+            if (KIVO_ValueStoreLoadInt(sub.get(), L"x", 0) != 1 || KIVO_ValueStoreLoadInt(store.get(), L"y", 0) != 2)
+                ++wrong;
+        };
+        // The global services and the caches of the first rounds stay.
+        for (int i = 0; i < 1000; ++i)
+            round();
+        const size_t before = privateBytes();
+        ASSERT_NE(0u, before);
+        for (int i = 0; i < 100000; ++i)
+            round();
+        const size_t after = privateBytes();
+        RecordProperty("privateBytesBefore", std::to_string(before));
+        RecordProperty("privateBytesAfter", std::to_string(after));
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LE(after, before + 2 * 1024 * 1024) << "before " << before << ", after " << after;
+    }
+};
+
+TEST_F(ValueStoreMemory, JsonSubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    writeFile(L"s.json", "{\"sub\":{\"x\":1},\"y\":2}");
+    expectFlatOverRounds(uriOf(L"s.json"));
+}
+
+TEST_F(ValueStoreMemory, XmlSubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    writeFile(L"s.xml", kBom + "<valuestore y=\"2\">\n\t<sub x=\"1\" />\n</valuestore>\n");
+    expectFlatOverRounds(uriOf(L"s.xml"));
+}
+
+TEST_F(ValueStoreMemory, RegistrySubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    ScratchRegistryKey key;
+    ScratchRegistryKey::setDword(key.key(), L"y", 2);
+    ScratchRegistryKey::setDword(key.createSubKey(L"sub"), L"x", 1);
+    expectFlatOverRounds(key.uri());
 }
 
 } // namespace
