@@ -19,7 +19,7 @@
 #include "kivo/IInStream.h"
 #include "kivo/IOutStream.h"
 #include "kivo/ISystem.h"
-#include "kivo/IStreamManager.h"
+#include "kivo/SaveWholeFile.h"
 #include "kivo/ValueStoreMode.h"
 
 #include <cmath>
@@ -263,9 +263,7 @@ void CJsonValueStore::save() {
     }
     if (!m_uri)
         return;
-    P<IOutStream> output = openOutStream(*m_uri, 0, 2, false);
-    store(*output);
-    output->close();
+    saveWholeFile(*m_uri, [this](IOutStream& output) { store(output); });
 }
 
 void CJsonValueStore::reload() {

@@ -16,6 +16,7 @@
 #include "kivo/IStreamManager.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
+#include "kivo/SaveWholeFile.h"
 
 #include <tinyxml.h>
 
@@ -306,9 +307,7 @@ void CXmlValueStore::save() {
     }
     if (!m_modified || m_uri.isEmpty())
         return;
-    P<IOutStream> output = openOutStream(m_uri, 0, 2, false);
-    writeFile(*output);
-    output->close();
+    saveWholeFile(m_uri, [this](IOutStream& output) { writeFile(output); });
 }
 
 void CXmlValueStore::writeFile(IOutStream& output) const {

@@ -256,6 +256,74 @@ TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
     EXPECT_EQ(error.type.str(), L"Parse error");
 }
 
+// ---- whole-file saves
+
+const wchar_t* const kSettingsFiles[] = {L"s.xml", L"s.json"};
+
+// A small document of the file's kind holding a = 1.
+std::string documentFor(const std::wstring& name) {
+    return name == L"s.xml" ? kBom + "<valuestore a=\"1\" />\n" : "{\"a\": 1}";
+}
+
+TEST_F(ValueStoreExports, SavesKeepTheAttributesOfTheSettingsFile) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        writeFile(name, documentFor(name));
+        const std::wstring path = folder.file(name);
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        {
+            Handle store(open(name));
+            KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+            EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
+        }
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), attributes);
+        Handle again(open(name, 1));
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"a", 0), 1);
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"b", 0), 2);
+    }
+}
+
+// The system's text for a Windows error code, as the library gives it.
+std::wstring systemText(DWORD code) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    std::wstring trimmed(text);
+    while (!trimmed.empty() && (trimmed.back() == L'\n' || trimmed.back() == L'\r'))
+        trimmed.pop_back();
+    return trimmed;
+}
+
+// A save that cannot begin fails as writing the settings file directly
+// did, with the same error, and leaves nothing behind.
+TEST_F(ValueStoreExports, SavesThatCannotBeginFailAsWritingTheFileDid) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        writeFile(name, documentFor(name));
+        const std::wstring path = folder.file(name);
+        {
+            Handle store(open(name));
+            HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+            CloseHandle(held);
+            LastError error;
+            EXPECT_EQ(error.message.str(), systemText(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(error.type.str(), L"Error");
+        }
+        EXPECT_EQ(fileOf(name), documentFor(name));
+
+        const std::wstring gone = folder.file(std::wstring(L"gone\\") + name);
+        Handle store(KIVO_OpenValueStore(takeText(KIVO_NativePathToUri(gone.c_str())).c_str(), 3));
+        KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+        LastError error;
+        EXPECT_EQ(error.message.str(), L"The file '" + gone + L"' was not found.");
+        EXPECT_EQ(error.type.str(), L"FileNotFoundError");
+        EXPECT_EQ(folder.names(), std::vector<std::wstring>{name});
+        DeleteFileW(path.c_str());
+    }
+}
+
 // A host reading one setting of a sub-store, 100,000 times: open the store for
 // reading, open its sub-store "sub", load x from it and y from the store,
 // release both. Whatever a round leaves behind adds up to megabytes.
