@@ -308,6 +308,9 @@ void CXmlValueStore::save() {
     if (!m_modified || m_uri.isEmpty())
         return;
     saveWholeFile(m_uri, [this](IOutStream& output) { writeFile(output); });
+    // Until the next change there is nothing more to write; a failed save
+    // leaves the store changed, so the next one tries again.
+    m_modified = false;
 }
 
 void CXmlValueStore::writeFile(IOutStream& output) const {

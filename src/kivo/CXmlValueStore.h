@@ -70,7 +70,8 @@ public:
     void removeValue(const String& name) override;
     void removeSubValueStore(const String& name) override;
 
-    // A sub-store saves its root; the root writes its file once it has changed.
+    // A sub-store saves its root; the root writes its file when it has
+    // changed since it was last written.
     void save() override;
     // Reads the root's file again. Sub-stores opened before refuse further
     // use with CInvalidObjectStateError: their elements are gone.

@@ -141,4 +141,36 @@ TEST_F(ValueStoreSaveExports, TheNextSaveThatFitsWritesTheChangeThatDidNot) {
     }
 }
 
+// Each store export changes the store and saves it: one write of the file.
+TEST_F(ValueStoreSaveExports, EachStoreExportWritesTheFileOnce) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        SettingsFile file(name);
+        Handle store(KIVO_OpenValueStore(file.uri.c_str(), 3));
+        Handle window(KIVO_OpenSubValueStore(store.get(), L"window", 3));
+        disk.takeWriteCount();
+        const struct {
+            const char* call;
+            std::function<void()> store;
+        } calls[] = {
+            {"StoreInt", [&] { KIVO_ValueStoreStoreInt(store.get(), L"i", 5); }},
+            {"StoreBool", [&] { KIVO_ValueStoreStoreBool(store.get(), L"b", 1); }},
+            {"StoreDouble", [&] { KIVO_ValueStoreStoreDouble(store.get(), L"d", 0.5); }},
+            {"StoreString", [&] { KIVO_ValueStoreStoreString(store.get(), L"s", L"text"); }},
+            {"StoreInt in a sub-store", [&] { KIVO_ValueStoreStoreInt(window.get(), L"x", 10); }},
+        };
+        for (const auto& call : calls) {
+            call.store();
+            EXPECT_EQ(disk.takeWriteCount(), 1) << call.call;
+        }
+        EXPECT_TRUE(hasNoLastError());
+        Handle again(KIVO_OpenValueStore(file.uri.c_str(), 1));
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"i", 0), 5);
+        EXPECT_EQ(KIVO_ValueStoreLoadBool(again.get(), L"b", 0), 1);
+        EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(again.get(), L"d", 0.0), 0.5);
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"s", nullptr)), L"text");
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(Handle(KIVO_OpenSubValueStore(again.get(), L"window", 1)).get(), L"x", 0), 10);
+    }
+}
+
 } // namespace
