@@ -8,6 +8,7 @@
 #include "kivo/CInt64.h"
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
+#include "kivo/CJsonParser.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CParseError.h"
 #include "kivo/IInStream.h"
@@ -17,6 +18,7 @@
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
 #include "kivo/SaveWholeFile.h"
+#include "kivo/XmlNesting.h"
 
 #include <tinyxml.h>
 
@@ -74,6 +76,13 @@ std::string writableName(const String& name, const char* method, const IBase* st
 
 String textOfBool(bool value) {
     return String(value ? "true" : "false");
+}
+
+// The parse error of a file: "%LINE%" becomes the line (from 1, "?" for
+// none), then "%FILE%" the file's name ("?" without a URI).
+CParseError parseError(const String& message, int32_t line, const IURI* file) {
+    return CParseError(message.replace("%LINE%", line > 0 ? CInt::toString(line) : String("?"))
+                           .replace(String("%FILE%"), file ? file->getFilename() : String("?")));
 }
 
 P<IConstEnum> enumerationOf(const std::vector<String>& names) {
@@ -344,18 +353,24 @@ std::shared_ptr<TiXmlDocument> CXmlValueStore::readFile() const {
     P<IURI> streamUri = input->getURI();
     input->close();
 
+    // TinyXML reads nested elements by recursion: a text nested deep enough
+    // would exhaust the stack. The JSON reader's limit serves here too.
+    if (int32_t line = lineOfXmlElementDeeperThan(buffer.data(), CJsonParser::kMaxDepth))
+        throw parseError(localize(String("kivo.CXmlValueStore.XMLNestingError"),
+                                  String("XML Parse Error in file '%FILE%', line %LINE%: elements nested deeper "
+                                         "than %DEPTH%."))
+                             .replace("%DEPTH%", CInt::toString(CJsonParser::kMaxDepth)),
+                         line, streamUri.get());
+
     auto document = std::make_shared<TiXmlDocument>();
     TiXmlBase::SetCondenseWhiteSpace(true);
     document->Parse(buffer.data());
     if (!document->Error())
         return document;
     // TinyXML counts rows from 1 and gives 0 where it has no position, as for an empty file.
-    int row = document->ErrorRow();
-    String message = localize(String("kivo.gui.CGUIBuilder.XMLParseError"),
-                              String("XML Parse Error in file '%FILE%', line %LINE%."));
-    message = message.replace("%LINE%", row > 0 ? CInt::toString(row) : String("?"));
-    message = message.replace(String("%FILE%"), streamUri ? streamUri->getFilename() : String("?"));
-    throw CParseError(message);
+    throw parseError(localize(String("kivo.gui.CGUIBuilder.XMLParseError"),
+                              String("XML Parse Error in file '%FILE%', line %LINE%.")),
+                     document->ErrorRow(), streamUri.get());
 }
 
 } // namespace kivo

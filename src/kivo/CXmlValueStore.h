@@ -30,7 +30,9 @@ class IOutStream;
 class CXmlValueStore : public CObject, public virtual IValueStore {
 public:
     // A store of the file at uri, read now when it exists; a file that does
-    // not parse raises CParseError.
+    // not parse raises CParseError, as does one whose elements nest deeper
+    // than the JSON reader's limit (CJsonParser::kMaxDepth), which is
+    // refused before TinyXML reads it.
     CXmlValueStore(const CURI& uri, uint32_t mode);
     // The in-memory store: an empty root "valuestore", mode 3.
     CXmlValueStore();

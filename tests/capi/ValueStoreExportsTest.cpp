@@ -324,6 +324,45 @@ TEST_F(ValueStoreExports, SavesThatCannotBeginFailAsWritingTheFileDid) {
     }
 }
 
+// ---- nesting
+
+// depth elements "a" inside one another, each start tag on a line of its own.
+std::string nestedElements(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>\n";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+// TinyXML reads elements by recursion; so deep a file would end the process.
+TEST_F(ValueStoreExports, XmlNestedHundredThousandDeepIsRefusedWithAParseError) {
+    writeFile(L"deep.xml", nestedElements(100000));
+    EXPECT_EQ(open(L"deep.xml"), nullptr);
+    LastError error;
+    EXPECT_EQ(error.message.str(), L"XML Parse Error in file 'deep.xml', line 513: elements nested deeper than 512.");
+    EXPECT_EQ(error.type.str(), L"Parse error");
+}
+
+TEST_F(ValueStoreExports, XmlNestedAsDeepAsJsonMayBeStillOpensAndSaves) {
+    writeFile(L"limit.xml", nestedElements(512));
+    {
+        Handle store(open(L"limit.xml"));
+        ASSERT_NE(store.get(), nullptr) << LastError().message.str();
+        Handle sub(KIVO_OpenSubValueStore(store.get(), L"a", 3));
+        KIVO_ValueStoreStoreInt(sub.get(), L"x", 1);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    Handle again(open(L"limit.xml", 1));
+    ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(Handle(KIVO_OpenSubValueStore(again.get(), L"a", 1)).get(), L"x", 0), 1);
+
+    writeFile(L"over.xml", nestedElements(513));
+    EXPECT_EQ(open(L"over.xml"), nullptr);
+    EXPECT_EQ(LastError().message.str(), L"XML Parse Error in file 'over.xml', line 513: elements nested deeper than 512.");
+}
+
 // A host reading one setting of a sub-store, 100,000 times: open the store for
 // reading, open its sub-store "sub", load x from it and y from the store,
 // release both. Whatever a round leaves behind adds up to megabytes.
