@@ -84,7 +84,7 @@ void CJsonValueStore::checkName(const String& name, const char* method) {
 // ---- whole documents
 
 void CJsonValueStore::load(IInStream& input) {
-    P<CTextFileReader> reader = make<CTextFileReader>(&input, CTextFileReader::kHintUTF8);
+    P<CTextFileReader> reader = make<CTextFileReader>(&input, CTextFileReader::kHintUTF8OrCodePage);
     P<CVariantMap> content = contentOf(make<CJsonParser>()->parse(reader->getText()));
     m_content = content;
     m_uri = nullptr;

@@ -1,6 +1,8 @@
 // A value store held as a tree of variants whose root is a JSON object. A
 // file store reads its file when made, whatever its mode, and writes it,
-// pretty-printed as UTF-8 without a byte-order mark, only when saved. Values
+// pretty-printed as UTF-8 without a byte-order mark, only when saved; a file
+// without a mark that is no well-formed UTF-8 (one written by hand in the
+// code page) is read in the system code page, so no character is lost. Values
 // are typed JSON values, sub-stores nested objects shared with the parent's
 // tree; a sub-store keeps its root, and saving it saves the root's file.
 // Arrays and nulls of the file stay in the tree and are written back
@@ -35,8 +37,8 @@ public:
     CJsonValueStore(const CJsonValueStore&) = delete;
     CJsonValueStore& operator=(const CJsonValueStore&) = delete;
 
-    // Replaces the content by the document of the stream; the store then has
-    // no file, so save and reload do nothing.
+    // Replaces the content by the document of the stream, decoded as a file
+    // is; the store then has no file, so save and reload do nothing.
     void load(IInStream& input) override;
     void store(IOutStream& output) override;
     uint32_t getMode() override;

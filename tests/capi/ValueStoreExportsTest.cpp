@@ -363,6 +363,49 @@ TEST_F(ValueStoreExports, XmlNestedAsDeepAsJsonMayBeStillOpensAndSaves) {
     EXPECT_EQ(LastError().message.str(), L"XML Parse Error in file 'over.xml', line 513: elements nested deeper than 512.");
 }
 
+// ---- text encodings of JSON files
+
+// The text the system code page makes of the bytes.
+std::wstring inCodePage(const std::string& bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                    static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(units));
+    return text;
+}
+
+TEST_F(ValueStoreExports, JsonFilesThatAreNoUtf8AreReadInTheSystemCodePage) {
+    writeFile(L"s.json", "{\"name\": \"Caf\xE9\"}");
+    const std::wstring name = inCodePage("Caf\xE9");
+    EXPECT_EQ(name.size(), 4u);
+    {
+        Handle store(open(L"s.json"));
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), name);
+        // Saved again, as UTF-8, with every character.
+        KIVO_ValueStoreStoreString(store.get(), L"face", L"\U0001F600");
+        EXPECT_TRUE(hasNoLastError());
+    }
+    EXPECT_NE(fileOf(L"s.json").find("\xF0\x9F\x98\x80"), std::string::npos);
+    Handle again(open(L"s.json", 1));
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"name", nullptr)), name);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"face", nullptr)), L"\U0001F600");
+}
+
+TEST_F(ValueStoreExports, JsonFilesThatAreUtf8AreReadAsUtf8) {
+    writeFile(L"s.json", "{\"name\": \"Caf\xC3\xA9\"}");
+    Handle store(open(L"s.json", 1));
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), L"Caf\u00e9");
+}
+
+// "[\xFF]" once read as an empty array: the byte was dropped.
+TEST_F(ValueStoreExports, AByteThatIsNoUtf8IsNotDroppedFromAJsonFile) {
+    writeFile(L"s.json", "[\xFF]");
+    EXPECT_EQ(open(L"s.json"), nullptr);
+    LastError error;
+    EXPECT_EQ(error.message.str(), L"unknown object for parse value");
+    EXPECT_EQ(error.type.str(), L"JSONParser Error");
+}
+
 // A host reading one setting of a sub-store, 100,000 times: open the store for
 // reading, open its sub-store "sub", load x from it and y from the store,
 // release both. Whatever a round leaves behind adds up to megabytes.

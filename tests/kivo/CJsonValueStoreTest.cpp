@@ -264,6 +264,16 @@ TEST_F(CJsonValueStoreTest, AStoreLoadedFromAStreamHasNoFile) {
     EXPECT_EQ(bytes, "{\n\t\"b\": \"\xC3\xA9\",\n\t\"c\": 3\n}");
 }
 
+// Without a mark a document is UTF-8 when it is well-formed UTF-8, else it
+// is in the code page; in neither is a byte dropped.
+TEST_F(CJsonValueStoreTest, AStreamWithoutAMarkIsReadAsUTF8OrInTheCodePage) {
+    P<IValueStore> store = open(L"s.json");
+    store->load(*P<IInStream>(make<CStringInStream>("{\"b\": \"\xC3\xA9\"}")));
+    EXPECT_EQ(wideText(store->loadString(String("b"), String())), L"\u00e9");
+    store->load(*P<IInStream>(make<CStringInStream>("{\"b\": \"\xE9\"}")));
+    EXPECT_EQ(wideText(store->loadString(String("b"), String())), wideText(String::fromCodePage("\xE9", 1)));
+}
+
 TEST_F(CJsonValueStoreTest, AssignedValuesKeepTheirTypesAndNesting) {
     writeFile(L"s.json", "{\"i\":5,\"s\":\"t\",\"d\":0.5,\"b\":true,\"list\":[1],\"sub\":{\"x\":1}}");
     P<IValueStore> store = open(L"s.json", ValueStoreMode::kRead);
