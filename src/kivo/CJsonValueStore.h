@@ -12,10 +12,14 @@
 // loadString need read access, changes and saves need write access, else
 // CFileAccessDeniedError "No read access" / "No write access". Values the
 // file could not hold again (a double that is not finite, U+0000 in a text
-// or a name) are refused with CInvalidArgError. No lock: a store and its
-// sub-stores are used by one thread at a time.
+// or a name) are refused with CInvalidArgError.
+//
+// A root store and its sub-stores share one lock, which every operation
+// holds: threads may share them. assignTo gives the target its values
+// without holding it.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/IURI.h"
 #include "kivo/IValueStore.h"
@@ -92,6 +96,8 @@ private:
 
     const bool m_pretty;
     const uint32_t m_mode;
+    // The root's, shared with its sub-stores: every operation holds it.
+    const CMutexHolder m_mutex;
     P<IURI> m_uri;
     P<CVariantMap> m_content;
     // The store whose file a sub-store's save writes; null for a root.

@@ -9,6 +9,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
 #include "kivo/CJsonParser.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CParseError.h"
 #include "kivo/IInStream.h"
@@ -109,8 +110,8 @@ CXmlValueStore::CXmlValueStore()
 }
 
 CXmlValueStore::CXmlValueStore(CXmlValueStore* parent, TiXmlElement* element, uint32_t mode)
-    : m_document(parent->m_document), m_element(element), m_parent(parent), m_modified(false), m_mode(mode),
-      m_valuesAsAttributes(parent->m_valuesAsAttributes) {}
+    : m_mutex(parent->m_mutex), m_document(parent->m_document), m_element(element), m_parent(parent),
+      m_modified(false), m_mode(mode), m_valuesAsAttributes(parent->m_valuesAsAttributes) {}
 
 CXmlValueStore::~CXmlValueStore() {}
 
@@ -157,6 +158,7 @@ uint32_t CXmlValueStore::getMode() {
 // ---- values
 
 void CXmlValueStore::storeString(const String& name, const String& value) {
+    CLock lock(m_mutex);
     std::string xmlName = writableName(name, "CXmlValueStore::storeString", this);
     std::string text = utf8Of(value);
     TiXmlElement* own = element();
@@ -197,6 +199,7 @@ void CXmlValueStore::storeBinary(const String& name, const void* data, uint32_t 
 }
 
 String CXmlValueStore::loadString(const String& name, const String& defaultValue, bool* found) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     const char* text = nullptr;
     if (m_valuesAsAttributes) {
@@ -237,6 +240,7 @@ P<IMemoryBlock> CXmlValueStore::loadBinary(const String& name, const P<IMemoryBl
 }
 
 bool CXmlValueStore::hasValue(const String& name) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     if (m_valuesAsAttributes)
         return element()->Attribute(xmlName.c_str()) != nullptr;
@@ -244,6 +248,7 @@ bool CXmlValueStore::hasValue(const String& name) {
 }
 
 P<IConstEnum> CXmlValueStore::getValueNames() {
+    CLock lock(m_mutex);
     std::vector<String> names;
     TiXmlElement* own = element();
     if (m_valuesAsAttributes) {
@@ -259,6 +264,7 @@ P<IConstEnum> CXmlValueStore::getValueNames() {
 }
 
 void CXmlValueStore::removeValue(const String& name) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     TiXmlElement* own = element();
     if (m_valuesAsAttributes)
@@ -272,6 +278,7 @@ void CXmlValueStore::removeValue(const String& name) {
 // ---- sub-stores
 
 P<IValueStore> CXmlValueStore::openSubValueStore(const String& name, uint32_t mode) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     TiXmlElement* own = element();
     TiXmlElement* child = own->FirstChildElement(xmlName.c_str());
@@ -287,10 +294,12 @@ P<IValueStore> CXmlValueStore::openSubValueStore(const String& name, uint32_t mo
 }
 
 bool CXmlValueStore::hasSubValueStore(const String& name) {
+    CLock lock(m_mutex);
     return element()->FirstChildElement(escapedName(name).c_str()) != nullptr;
 }
 
 P<IConstEnum> CXmlValueStore::getSubValueStoreNames() {
+    CLock lock(m_mutex);
     std::vector<String> names;
     for (TiXmlElement* child = element()->FirstChildElement(); child; child = child->NextSiblingElement())
         names.push_back(unescapedName(child->Value()));
@@ -298,6 +307,7 @@ P<IConstEnum> CXmlValueStore::getSubValueStoreNames() {
 }
 
 void CXmlValueStore::removeSubValueStore(const String& name) {
+    CLock lock(m_mutex);
     TiXmlElement* own = element();
     TiXmlElement* child = own->FirstChildElement(escapedName(name).c_str());
     if (!child)
@@ -310,6 +320,7 @@ void CXmlValueStore::removeSubValueStore(const String& name) {
 // ---- the file
 
 void CXmlValueStore::save() {
+    CLock lock(m_mutex);
     if (m_parent) {
         m_parent->save();
         return;
@@ -335,6 +346,7 @@ void CXmlValueStore::writeFile(IOutStream& output) const {
 }
 
 void CXmlValueStore::reload() {
+    CLock lock(m_mutex);
     if (m_uri.isEmpty())
         return;
     if (getGlobalInstance<IPathes>()->fileExists(&m_uri))

@@ -7,9 +7,13 @@
 //
 // Names are escaped for XML ("1st value" is held as "__L__1st__32__value");
 // a name that stays no XML name after escaping is refused before anything
-// changes. The access mode is recorded, never enforced. No lock.
+// changes. The access mode is recorded, never enforced.
+//
+// A root store and its sub-stores share one lock, which every operation
+// holds, the file's writing included: threads may share them.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/CURI.h"
 #include "kivo/IValueStore.h"
@@ -91,6 +95,9 @@ private:
     void writeFile(IOutStream& output) const;
     std::shared_ptr<TiXmlDocument> readFile() const;
 
+    // The root's, shared with its sub-stores: every operation on the
+    // document holds it.
+    const CMutexHolder m_mutex;
     // Shared with the sub-stores, so that the elements they point to stay
     // allocated even after the root reloads.
     std::shared_ptr<TiXmlDocument> m_document;

@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo::test;
@@ -404,6 +406,101 @@ TEST_F(ValueStoreExports, AByteThatIsNoUtf8IsNotDroppedFromAJsonFile) {
     LastError error;
     EXPECT_EQ(error.message.str(), L"unknown object for parse value");
     EXPECT_EQ(error.type.str(), L"JSONParser Error");
+}
+
+// ---- threads
+
+// Eight threads load and store through one store handle, a sub-store handle
+// they share and one of their own each; 2 operations in 250 are stores, so
+// that the file, written by every store, is written some 640 times.
+// Every value a thread stores is its own, so each thread knows what its
+// loads must give, and the file must give the last of them afterwards.
+TEST_F(ValueStoreExports, EightThreadsShareAStoreHandleAndItsSubStores) {
+    const int threads = 8;
+    const int rounds = 10000;
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        struct Last {
+            int own[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            int top = -1;
+            std::wstring shared;
+            std::wstring failure;
+        };
+        std::vector<Last> last(threads);
+        {
+            Handle store(open(name));
+            Handle shared(KIVO_OpenSubValueStore(store.get(), L"shared", 3));
+            ASSERT_EQ(KIVO_ImageObject_IsValid(shared.get()), 1);
+            std::atomic<bool> go(false);
+            std::vector<std::thread> workers;
+            for (int t = 0; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    Last& mine = last[t];
+                    const std::wstring tag = L"t" + std::to_wstring(t);
+                    const std::wstring other = L"t" + std::to_wstring((t + 1) % threads);
+                    const std::wstring top = tag + L"v";
+                    const std::wstring sharedName = L"s" + std::to_wstring(t);
+                    while (!go.load())
+                        std::this_thread::yield();
+                    Handle own(KIVO_OpenSubValueStore(store.get(), tag.c_str(), 3));
+                    auto fail = [&](const std::wstring& what) {
+                        if (mine.failure.empty())
+                            mine.failure = what + L": " + LastError().message.str();
+                    };
+                    int stores = 0;
+                    for (int i = 0; i < rounds && mine.failure.empty(); ++i) {
+                        const int pick = (i * 37 + t * 11) % 250;
+                        const std::wstring key = L"v" + std::to_wstring(i % 8);
+                        if (pick == 0) {
+                            const int k = stores++ % 8;
+                            KIVO_ValueStoreStoreInt(own.get(), (L"v" + std::to_wstring(k)).c_str(), i);
+                            mine.own[k] = i;
+                            if (!hasNoLastError())
+                                fail(L"store in own sub-store");
+                        } else if (pick == 1) {
+                            if (stores++ % 2) {
+                                KIVO_ValueStoreStoreInt(store.get(), top.c_str(), i);
+                                mine.top = i;
+                            } else {
+                                mine.shared = L"text " + std::to_wstring(i);
+                                KIVO_ValueStoreStoreString(shared.get(), sharedName.c_str(), mine.shared.c_str());
+                            }
+                            if (!hasNoLastError())
+                                fail(L"store");
+                        } else if (pick < 25) {
+                            Handle next(KIVO_OpenSubValueStore(store.get(), other.c_str(), 1));
+                            KIVO_ValueStoreLoadInt(next.get(), key.c_str(), 0);
+                            KIVO_ValueStoreLoadInt(store.get(), (other + L"v").c_str(), 0);
+                            if (!hasNoLastError())
+                                fail(L"load of another thread's values");
+                        } else if (KIVO_ValueStoreLoadInt(own.get(), key.c_str(), -1) != mine.own[i % 8] ||
+                                   KIVO_ValueStoreLoadInt(store.get(), top.c_str(), -1) != mine.top ||
+                                   takeText(KIVO_ValueStoreLoadString(shared.get(), sharedName.c_str(), L"")) !=
+                                       mine.shared) {
+                            fail(L"load of its own values at round " + std::to_wstring(i));
+                        }
+                    }
+                });
+            }
+            go = true;
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+        Handle again(open(name, 1));
+        ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+        Handle shared(KIVO_OpenSubValueStore(again.get(), L"shared", 1));
+        for (int t = 0; t < threads; ++t) {
+            SCOPED_TRACE(testing::Message() << "thread " << t);
+            EXPECT_EQ(last[t].failure, L"");
+            const std::wstring tag = L"t" + std::to_wstring(t);
+            Handle own(KIVO_OpenSubValueStore(again.get(), tag.c_str(), 1));
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(KIVO_ValueStoreLoadInt(own.get(), (L"v" + std::to_wstring(k)).c_str(), -1), last[t].own[k]);
+            EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), (tag + L"v").c_str(), -1), last[t].top);
+            EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(shared.get(), (L"s" + std::to_wstring(t)).c_str(), L"")),
+                      last[t].shared);
+        }
+    }
 }
 
 // A host reading one setting of a sub-store, 100,000 times: open the store for
