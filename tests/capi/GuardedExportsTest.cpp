@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,15 +284,6 @@ TEST_F(GuardedExports, TextsKeepBothUnitsOfSurrogatePairs) {
 // keeps nothing of it.
 TEST_F(GuardedExports, HundredThousandFailingCallsLeavePrivateBytesWithinTwoMegabytes) {
     // The log manager and this thread's last-error item exist after the first failures.
-    for (int i = 0; i < 1000; ++i)
-        failToParse();
-    const size_t before = privateBytes();
-    ASSERT_NE(0u, before);
-    for (int i = 0; i < 100000; ++i)
-        failToParse();
-    const size_t after = privateBytes();
-    RecordProperty("privateBytesBefore", std::to_string(before));
-    RecordProperty("privateBytesAfter", std::to_string(after));
-    EXPECT_LE(after, before + 2 * 1024 * 1024) << "before " << before << ", after " << after;
+    expectPrivateBytesFlatOverHundredThousandRounds(&failToParse);
     EXPECT_EQ(L"Parse error", LastError().type.str());
 }

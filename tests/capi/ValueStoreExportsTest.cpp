@@ -251,11 +251,23 @@ TEST_F(ValueStoreExports, AReadOnlyJsonStoreAnswersLoadsAndRefusesStores) {
 }
 
 TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
-    writeFile(L"s.json", "{\"a\" 1}");
-    EXPECT_EQ(open(L"s.json"), nullptr);
-    LastError error;
-    EXPECT_EQ(error.message.str(), L"Expected char ':' not found at postion 12 - found '1'");
-    EXPECT_EQ(error.type.str(), L"Parse error");
+    const struct {
+        const char* bytes;
+        const wchar_t* message;
+        const wchar_t* type;
+    } cases[] = {
+        {"{\"a\" 1}", L"Expected char ':' not found at postion 12 - found '1'", L"Parse error"},
+        // Once read as an empty array: the byte that is no UTF-8 was dropped.
+        {"[\xFF]", L"unknown object for parse value", L"JSONParser Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        writeFile(L"s.json", c.bytes);
+        EXPECT_EQ(open(L"s.json"), nullptr);
+        LastError error;
+        EXPECT_EQ(error.message.str(), c.message);
+        EXPECT_EQ(error.type.str(), c.type);
+    }
 }
 
 // ---- whole-file saves
@@ -399,15 +411,6 @@ TEST_F(ValueStoreExports, JsonFilesThatAreUtf8AreReadAsUtf8) {
     EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), L"Caf\u00e9");
 }
 
-// "[\xFF]" once read as an empty array: the byte was dropped.
-TEST_F(ValueStoreExports, AByteThatIsNoUtf8IsNotDroppedFromAJsonFile) {
-    writeFile(L"s.json", "[\xFF]");
-    EXPECT_EQ(open(L"s.json"), nullptr);
-    LastError error;
-    EXPECT_EQ(error.message.str(), L"unknown object for parse value");
-    EXPECT_EQ(error.type.str(), L"JSONParser Error");
-}
-
 // ---- threads
 
 // Eight threads load and store through one store handle, a sub-store handle
@@ -508,27 +511,16 @@ TEST_F(ValueStoreExports, EightThreadsShareAStoreHandleAndItsSubStores) {
 // release both. Whatever a round leaves behind adds up to megabytes.
 class ValueStoreMemory : public ValueStoreExports {
 protected:
-    // Private bytes before and after the rounds, recorded as test properties.
     void expectFlatOverRounds(const std::wstring& uri) {
         int wrong = 0;
-        auto round = [&] {
+        // The global services and the caches of the first rounds stay.
+        expectPrivateBytesFlatOverHundredThousandRounds([&] {
             Handle store(KIVO_OpenValueStore(uri.c_str(), 1));
             Handle sub(KIVO_OpenSubValueStore(store.get(), L"sub", 1));
             if (KIVO_ValueStoreLoadInt(sub.get(), L"x", 0) != 1 || KIVO_ValueStoreLoadInt(store.get(), L"y", 0) != 2)
                 ++wrong;
-        };
-        // The global services and the caches of the first rounds stay.
-        for (int i = 0; i < 1000; ++i)
-            round();
-        const size_t before = privateBytes();
-        ASSERT_NE(0u, before);
-        for (int i = 0; i < 100000; ++i)
-            round();
-        const size_t after = privateBytes();
-        RecordProperty("privateBytesBefore", std::to_string(before));
-        RecordProperty("privateBytesAfter", std::to_string(after));
+        });
         EXPECT_EQ(wrong, 0);
-        EXPECT_LE(after, before + 2 * 1024 * 1024) << "before " << before << ", after " << after;
     }
 };
 
