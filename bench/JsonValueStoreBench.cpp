@@ -1,7 +1,10 @@
 // The JSON value store against the bare system calls for the same bytes:
 // opening a 1 MB settings file against ReadFile with MultiByteToWideChar, and
-// saving it against WideCharToMultiByte with WriteFile.
+// saving it against WideCharToMultiByte with WriteFile, and one
+// KIVO_ValueStoreStoreInt through kivo.dll on an open 1 MB store (which saves
+// the whole file) against the same encoding and WriteFile.
 #include "Bench.h"
+#include "ExportedStore.h"
 
 #include "kivo/CJsonValueStore.h"
 #include "kivo/CURI.h"
@@ -21,12 +24,15 @@ namespace {
 struct JsonSettingsFile {
     std::wstring path;
     std::wstring copy;
+    // The file the exports' store writes.
+    std::wstring storeCopy;
     std::wstring wide;
     JsonSettingsFile() {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         path = std::wstring(temp) + L"kivo-bench-settings.json";
         copy = std::wstring(temp) + L"kivo-bench-settings-copy.json";
+        storeCopy = std::wstring(temp) + L"kivo-bench-settings-store.json";
         std::string text = "{\n";
         for (int i = 0; text.size() < 1024 * 1024; ++i) {
             text += (i ? ",\n\t\"item" : "\t\"item") + std::to_string(i) + "\": {\n";
@@ -46,6 +52,7 @@ struct JsonSettingsFile {
     ~JsonSettingsFile() {
         DeleteFileW(path.c_str());
         DeleteFileW(copy.c_str());
+        DeleteFileW(storeCopy.c_str());
     }
     static void write(const std::wstring& target, const char* data, size_t size) {
         HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -86,6 +93,12 @@ void encodeAndWrite() {
     JsonSettingsFile::write(settings().copy, bytes.data(), bytes.size());
 }
 
+void storeIntThroughTheExports() {
+    static KIVO_HANDLE store = bench::openCopyThroughTheExports(settings().path, settings().storeCopy);
+    static int value = 0;
+    KIVO_ValueStoreStoreInt(store, L"version", ++value);
+}
+
 KIVO_BENCHMARK({"open a 1 MB JSON store", "ReadFile + MultiByteToWideChar",
     [] { bench::keep(openStore(settings().path)); },
     [] { readAndDecode(); }});
@@ -98,6 +111,10 @@ KIVO_BENCHMARK({"save a 1 MB JSON store", "WideCharToMultiByte + WriteFile",
         }();
         store->save();
     },
+    [] { encodeAndWrite(); }});
+
+KIVO_BENCHMARK({"KIVO_ValueStoreStoreInt, 1 MB JSON store", "WideCharToMultiByte + WriteFile",
+    [] { storeIntThroughTheExports(); },
     [] { encodeAndWrite(); }});
 
 } // namespace

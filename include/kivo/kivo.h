@@ -564,8 +564,11 @@ KIVO_API unsigned char KIVO_CALL KIVO_FileSystemIsFilesystemWin32(void* unused);
 /* ---- Settings ---------------------------------------------------------------- */
 /* Value stores: named values and named sub-stores, opened by URI ("file" URIs of
    ".xml" files, "registry:" URIs). Mode: 1 read, 2 write, 3 both. An XML file store
-   writes its file on every change. A store handle that holds no store, or a NULL
-   name, gives 0, NULL or nothing and leaves the last error clear. */
+   writes its file on every change. A save writes the whole file anew beside it and
+   only then puts it in the file's place, so a failed save leaves the file as it was.
+   Threads may share a store handle and the handles of its sub-stores. A store handle
+   that holds no store, or a NULL name, gives 0, NULL or nothing and leaves the last
+   error clear. */
 
 /* New store handle; NULL on failure, and NULL with no last error when no kind of store
    serves the URI. */

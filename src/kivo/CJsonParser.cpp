@@ -43,7 +43,7 @@ int hexValue(wchar_t c) {
 CJsonParser::CJsonParser() {}
 
 P<IVariant> CJsonParser::parse(const IURI& uri) {
-    P<CTextFileReader> reader = make<CTextFileReader>(uri, CTextFileReader::kHintUTF8);
+    P<CTextFileReader> reader = make<CTextFileReader>(uri, CTextFileReader::kHintUTF8OrCodePage);
     return parse(reader->getText());
 }
 

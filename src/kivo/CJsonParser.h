@@ -34,7 +34,8 @@ public:
     CJsonParser();
 
     // The whole file, decoded by its byte-order mark or else as UTF-8, the
-    // form the JSON store writes; errors of reading the file pass through.
+    // form the JSON store writes, when it is well-formed UTF-8 and in the
+    // system code page when it is not; errors of reading the file pass through.
     P<IVariant> parse(const IURI& uri);
     // Null for an empty text; the text ends at its first U+0000.
     P<IVariant> parse(const String& text);

@@ -6,6 +6,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CJsonParser.h"
 #include "kivo/CJsonPrinter.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CTextFileReader.h"
 #include "kivo/CVariantBoolean.h"
@@ -19,11 +20,13 @@
 #include "kivo/IInStream.h"
 #include "kivo/IOutStream.h"
 #include "kivo/ISystem.h"
-#include "kivo/IStreamManager.h"
+#include "kivo/SaveWholeFile.h"
 #include "kivo/ValueStoreMode.h"
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kivo {
 
@@ -58,7 +61,7 @@ CJsonValueStore::CJsonValueStore(const IURI& uri, uint32_t mode)
 }
 
 CJsonValueStore::CJsonValueStore(CJsonValueStore* root, CVariantMap* content, uint32_t mode)
-    : m_pretty(true), m_mode(mode), m_content(content), m_root(root) {}
+    : m_pretty(true), m_mode(mode), m_mutex(root->m_mutex), m_content(content), m_root(root) {}
 
 CJsonValueStore::~CJsonValueStore() {}
 
@@ -84,13 +87,15 @@ void CJsonValueStore::checkName(const String& name, const char* method) {
 // ---- whole documents
 
 void CJsonValueStore::load(IInStream& input) {
-    P<CTextFileReader> reader = make<CTextFileReader>(&input, CTextFileReader::kHintUTF8);
+    CLock lock(m_mutex);
+    P<CTextFileReader> reader = make<CTextFileReader>(&input, CTextFileReader::kHintUTF8OrCodePage);
     P<CVariantMap> content = contentOf(make<CJsonParser>()->parse(reader->getText()));
     m_content = content;
     m_uri = nullptr;
 }
 
 void CJsonValueStore::store(IOutStream& output) {
+    CLock lock(m_mutex);
     String text = make<CJsonPrinter>(m_pretty)->print(m_content.get());
     String bytes = String::toUTF8(text);
     output.write(bytes->getData(), bytes->getByteLength());
@@ -104,6 +109,7 @@ uint32_t CJsonValueStore::getMode() {
 // ---- values
 
 void CJsonValueStore::storeString(const String& name, const String& value) {
+    CLock lock(m_mutex);
     requireWrite();
     checkName(name, "CJsonValueStore::storeString");
     if (holdsNul(value))
@@ -116,18 +122,21 @@ void CJsonValueStore::storeInt(const String& name, int32_t value) {
 }
 
 void CJsonValueStore::storeInt64(const String& name, int64_t value) {
+    CLock lock(m_mutex);
     requireWrite();
     checkName(name, "CJsonValueStore::storeInt64");
     m_content->setInt64(name, value);
 }
 
 void CJsonValueStore::storeBool(const String& name, bool value) {
+    CLock lock(m_mutex);
     requireWrite();
     checkName(name, "CJsonValueStore::storeBool");
     m_content->setBool(name, value);
 }
 
 void CJsonValueStore::storeDouble(const String& name, double value) {
+    CLock lock(m_mutex);
     requireWrite();
     checkName(name, "CJsonValueStore::storeDouble");
     if (!std::isfinite(value))
@@ -136,16 +145,19 @@ void CJsonValueStore::storeDouble(const String& name, double value) {
 }
 
 void CJsonValueStore::storeBinary(const String&, const IMemoryBlock&) {
+    CLock lock(m_mutex);
     requireWrite();
     throw CException(String("Not implemented"), String(nullptr));
 }
 
 void CJsonValueStore::storeBinary(const String&, const void*, uint32_t) {
+    CLock lock(m_mutex);
     requireWrite();
     throw CException(String("Not implemented"), String(nullptr));
 }
 
 String CJsonValueStore::loadString(const String& name, const String& defaultValue, bool* found) {
+    CLock lock(m_mutex);
     P<IVariant> node = m_content->get(name);
     CVariantString* text = cast<CVariantString>(node.get());
     report(found, text != nullptr);
@@ -153,6 +165,7 @@ String CJsonValueStore::loadString(const String& name, const String& defaultValu
 }
 
 int32_t CJsonValueStore::loadInt(const String& name, int32_t defaultValue, bool* found) {
+    CLock lock(m_mutex);
     requireRead();
     bool known = false;
     int64_t value = loadInt64(name, defaultValue, &known);
@@ -162,6 +175,7 @@ int32_t CJsonValueStore::loadInt(const String& name, int32_t defaultValue, bool*
 }
 
 int64_t CJsonValueStore::loadInt64(const String& name, int64_t defaultValue, bool* found) {
+    CLock lock(m_mutex);
     requireRead();
     P<IVariant> node = m_content->get(name);
     CVariantInt64* number = cast<CVariantInt64>(node.get());
@@ -170,6 +184,7 @@ int64_t CJsonValueStore::loadInt64(const String& name, int64_t defaultValue, boo
 }
 
 bool CJsonValueStore::loadBool(const String& name, bool defaultValue, bool* found) {
+    CLock lock(m_mutex);
     requireRead();
     P<IVariant> node = m_content->get(name);
     if (CVariantBoolean* boolean = cast<CVariantBoolean>(node.get())) {
@@ -185,6 +200,7 @@ bool CJsonValueStore::loadBool(const String& name, bool defaultValue, bool* foun
 }
 
 double CJsonValueStore::loadDouble(const String& name, double defaultValue, bool* found) {
+    CLock lock(m_mutex);
     requireRead();
     P<IVariant> node = m_content->get(name);
     if (CVariantDouble* number = cast<CVariantDouble>(node.get())) {
@@ -201,6 +217,7 @@ double CJsonValueStore::loadDouble(const String& name, double defaultValue, bool
 }
 
 P<IMemoryBlock> CJsonValueStore::loadBinary(const String&, const P<IMemoryBlock>&, bool*) {
+    CLock lock(m_mutex);
     requireRead();
     throw CMethodNotImplementedError(String("CJsonValueStore::loadBinary"), this);
 }
@@ -208,11 +225,12 @@ P<IMemoryBlock> CJsonValueStore::loadBinary(const String&, const P<IMemoryBlock>
 // ---- sub-stores and names
 
 P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t mode) {
+    CLock lock(m_mutex);
     P<CJsonValueStore> root(m_root ? m_root.get() : this);
     if (P<CVariantMap> nested = m_content->getMap(name, nullptr)) {
         if (!(mode & kRead))
             throw CFileAccessDeniedError(String("No read access"), uri());
-        return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), nested.get(), mode)));
+        return P<IValueStore>(P<CJsonValueStore>::takeOver(new CJsonValueStore(root.get(), nested.get(), mode)));
     }
     if (!(mode & kWrite))
         return nullptr;
@@ -220,22 +238,26 @@ P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t m
     checkName(name, "CJsonValueStore::openSubValueStore");
     P<CVariantMap> created = make<CVariantMap>();
     m_content->set(name, created.get());
-    return P<IValueStore>(P<CJsonValueStore>(new CJsonValueStore(root.get(), created.get(), mode)));
+    return P<IValueStore>(P<CJsonValueStore>::takeOver(new CJsonValueStore(root.get(), created.get(), mode)));
 }
 
 bool CJsonValueStore::hasValue(const String& name) {
+    CLock lock(m_mutex);
     return m_content->hasKey(name);
 }
 
 bool CJsonValueStore::hasSubValueStore(const String& name) {
+    CLock lock(m_mutex);
     return m_content->getMap(name, nullptr) != nullptr;
 }
 
 P<IConstEnum> CJsonValueStore::getValueNames() {
+    CLock lock(m_mutex);
     return m_content->getKeys()->createConstEnum();
 }
 
 P<IConstEnum> CJsonValueStore::getSubValueStoreNames() {
+    CLock lock(m_mutex);
     P<IArray> keys = m_content->getKeys();
     for (int32_t i = keys->getCount() - 1; i >= 0; --i) {
         if (!hasSubValueStore(String(cast<IString>(keys->get(i)))))
@@ -245,6 +267,7 @@ P<IConstEnum> CJsonValueStore::getSubValueStoreNames() {
 }
 
 void CJsonValueStore::removeValue(const String& name) {
+    CLock lock(m_mutex);
     requireWrite();
     m_content->remove(name);
 }
@@ -256,6 +279,7 @@ void CJsonValueStore::removeSubValueStore(const String& name) {
 // ---- the file
 
 void CJsonValueStore::save() {
+    CLock lock(m_mutex);
     requireWrite();
     if (m_root) {
         m_root->save();
@@ -263,12 +287,11 @@ void CJsonValueStore::save() {
     }
     if (!m_uri)
         return;
-    P<IOutStream> output = openOutStream(*m_uri, 0, 2, false);
-    store(*output);
-    output->close();
+    saveWholeFile(*m_uri, [this](IOutStream& output) { store(output); });
 }
 
 void CJsonValueStore::reload() {
+    CLock lock(m_mutex);
     if (!m_uri)
         return;
     P<CVariantMap> content;
@@ -280,21 +303,32 @@ void CJsonValueStore::reload() {
 }
 
 void CJsonValueStore::assignTo(IValueStore& target) {
-    P<IArray> keys = m_content->getKeys();
-    for (int32_t i = 0; i < keys->getCount(); ++i) {
-        String name(cast<IString>(keys->get(i)));
-        P<IVariant> node = m_content->get(name);
-        if (CVariantInt64* number = cast<CVariantInt64>(node.get())) {
+    // The entries are taken under the lock and handed to the target without
+    // it, so that two roots assigned to each other at once cannot deadlock.
+    // A node once set never changes: a store replaces it.
+    std::vector<std::pair<String, P<IVariant>>> entries;
+    {
+        CLock lock(m_mutex);
+        P<IArray> keys = m_content->getKeys();
+        for (int32_t i = 0; i < keys->getCount(); ++i) {
+            String name(cast<IString>(keys->get(i)));
+            entries.emplace_back(name, m_content->get(name));
+        }
+    }
+    for (const auto& entry : entries) {
+        const String& name = entry.first;
+        IVariant* node = entry.second.get();
+        if (CVariantInt64* number = cast<CVariantInt64>(node)) {
             target.storeInt64(name, number->getValue());
-        } else if (CVariantUInt64* unsignedNumber = cast<CVariantUInt64>(node.get())) {
+        } else if (CVariantUInt64* unsignedNumber = cast<CVariantUInt64>(node)) {
             target.storeInt64(name, static_cast<int64_t>(unsignedNumber->getValue()));
-        } else if (CVariantString* text = cast<CVariantString>(node.get())) {
+        } else if (CVariantString* text = cast<CVariantString>(node)) {
             target.storeString(name, text->getValue());
-        } else if (CVariantDouble* real = cast<CVariantDouble>(node.get())) {
+        } else if (CVariantDouble* real = cast<CVariantDouble>(node)) {
             target.storeDouble(name, real->getValue());
-        } else if (CVariantBoolean* boolean = cast<CVariantBoolean>(node.get())) {
+        } else if (CVariantBoolean* boolean = cast<CVariantBoolean>(node)) {
             target.storeBool(name, boolean->getValue());
-        } else if (cast<CVariantMap>(node.get())) {
+        } else if (cast<CVariantMap>(node)) {
             P<IValueStore> source = openSubValueStore(name, kRead);
             P<IValueStore> destination = target.openSubValueStore(name, kRead | kWrite);
             if (source && destination)

@@ -1,6 +1,8 @@
 // A value store held as a tree of variants whose root is a JSON object. A
 // file store reads its file when made, whatever its mode, and writes it,
-// pretty-printed as UTF-8 without a byte-order mark, only when saved. Values
+// pretty-printed as UTF-8 without a byte-order mark, only when saved; a file
+// without a mark that is no well-formed UTF-8 (one written by hand in the
+// code page) is read in the system code page, so no character is lost. Values
 // are typed JSON values, sub-stores nested objects shared with the parent's
 // tree; a sub-store keeps its root, and saving it saves the root's file.
 // Arrays and nulls of the file stay in the tree and are written back
@@ -10,10 +12,14 @@
 // loadString need read access, changes and saves need write access, else
 // CFileAccessDeniedError "No read access" / "No write access". Values the
 // file could not hold again (a double that is not finite, U+0000 in a text
-// or a name) are refused with CInvalidArgError. No lock: a store and its
-// sub-stores are used by one thread at a time.
+// or a name) are refused with CInvalidArgError.
+//
+// A root store and its sub-stores share one lock, which every operation
+// holds: threads may share them. assignTo gives the target its values
+// without holding it.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/IURI.h"
 #include "kivo/IValueStore.h"
@@ -35,8 +41,8 @@ public:
     CJsonValueStore(const CJsonValueStore&) = delete;
     CJsonValueStore& operator=(const CJsonValueStore&) = delete;
 
-    // Replaces the content by the document of the stream; the store then has
-    // no file, so save and reload do nothing.
+    // Replaces the content by the document of the stream, decoded as a file
+    // is; the store then has no file, so save and reload do nothing.
     void load(IInStream& input) override;
     void store(IOutStream& output) override;
     uint32_t getMode() override;
@@ -90,6 +96,8 @@ private:
 
     const bool m_pretty;
     const uint32_t m_mode;
+    // The root's, shared with its sub-stores: every operation holds it.
+    const CMutexHolder m_mutex;
     P<IURI> m_uri;
     P<CVariantMap> m_content;
     // The store whose file a sub-store's save writes; null for a root.

@@ -9,6 +9,7 @@
 #include "kivo/IMemoryBlock.h"
 #include "kivo/IStreamManager.h"
 #include "kivo/IURI.h"
+#include "kivo/Unicode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,20 @@ String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
     return wideUpToNul(String::fromUTF32(units.data(), static_cast<int>(units.size())));
 }
 
+bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
+    uint32_t codePoint;
+    for (int32_t position = 0; position < length;) {
+        if (bytes[position] < 0x80) {
+            ++position;
+            continue;
+        }
+        position = utf8DecodeChar(codePoint, bytes, length, position);
+        if (position == -1)
+            return false;
+    }
+    return true;
+}
+
 String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
     const char* text = reinterpret_cast<const char*>(bytes);
     switch (hint) {
@@ -57,6 +72,8 @@ String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
         return String::fromLatin1(text, length);
     case CTextFileReader::kHintUTF8:
         return decodeUTF8(bytes, length);
+    case CTextFileReader::kHintUTF8OrCodePage:
+        return isWellFormedUTF8(bytes, length) ? decodeUTF8(bytes, length) : String::fromCodePage(text, length);
     case CTextFileReader::kHintUTF16:
         return decodeUTF16(bytes, length);
     case CTextFileReader::kHintUTF32:

@@ -29,6 +29,9 @@ public:
         kHintUTF8 = 2,
         kHintUTF16 = 3,  // little-endian
         kHintUTF32 = 4,  // little-endian
+        // UTF-8 when the bytes are well-formed UTF-8, else the system code
+        // page: no byte is dropped.
+        kHintUTF8OrCodePage = 5,
     };
 
     // The byte-order marks detectByteOrderMark tells apart.

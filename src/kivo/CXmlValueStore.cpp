@@ -8,6 +8,8 @@
 #include "kivo/CInt64.h"
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CInvalidObjectStateError.h"
+#include "kivo/CJsonParser.h"
+#include "kivo/CLock.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CParseError.h"
 #include "kivo/IInStream.h"
@@ -16,6 +18,8 @@
 #include "kivo/IStreamManager.h"
 #include "kivo/IStringLocalizer.h"
 #include "kivo/IURI.h"
+#include "kivo/SaveWholeFile.h"
+#include "kivo/XmlNesting.h"
 
 #include <tinyxml.h>
 
@@ -75,6 +79,13 @@ String textOfBool(bool value) {
     return String(value ? "true" : "false");
 }
 
+// The parse error of a file: "%LINE%" becomes the line (from 1, "?" for
+// none), then "%FILE%" the file's name ("?" without a URI).
+CParseError parseError(const String& message, int32_t line, const IURI* file) {
+    return CParseError(message.replace("%LINE%", line > 0 ? CInt::toString(line) : String("?"))
+                           .replace(String("%FILE%"), file ? file->getFilename() : String("?")));
+}
+
 P<IConstEnum> enumerationOf(const std::vector<String>& names) {
     P<CConstArray> array = CConstArray::create();
     for (const String& name : names)
@@ -99,8 +110,8 @@ CXmlValueStore::CXmlValueStore()
 }
 
 CXmlValueStore::CXmlValueStore(CXmlValueStore* parent, TiXmlElement* element, uint32_t mode)
-    : m_document(parent->m_document), m_element(element), m_parent(parent), m_modified(false), m_mode(mode),
-      m_valuesAsAttributes(parent->m_valuesAsAttributes) {}
+    : m_mutex(parent->m_mutex), m_document(parent->m_document), m_element(element), m_parent(parent),
+      m_modified(false), m_mode(mode), m_valuesAsAttributes(parent->m_valuesAsAttributes) {}
 
 CXmlValueStore::~CXmlValueStore() {}
 
@@ -147,6 +158,7 @@ uint32_t CXmlValueStore::getMode() {
 // ---- values
 
 void CXmlValueStore::storeString(const String& name, const String& value) {
+    CLock lock(m_mutex);
     std::string xmlName = writableName(name, "CXmlValueStore::storeString", this);
     std::string text = utf8Of(value);
     TiXmlElement* own = element();
@@ -187,6 +199,7 @@ void CXmlValueStore::storeBinary(const String& name, const void* data, uint32_t 
 }
 
 String CXmlValueStore::loadString(const String& name, const String& defaultValue, bool* found) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     const char* text = nullptr;
     if (m_valuesAsAttributes) {
@@ -227,6 +240,7 @@ P<IMemoryBlock> CXmlValueStore::loadBinary(const String& name, const P<IMemoryBl
 }
 
 bool CXmlValueStore::hasValue(const String& name) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     if (m_valuesAsAttributes)
         return element()->Attribute(xmlName.c_str()) != nullptr;
@@ -234,6 +248,7 @@ bool CXmlValueStore::hasValue(const String& name) {
 }
 
 P<IConstEnum> CXmlValueStore::getValueNames() {
+    CLock lock(m_mutex);
     std::vector<String> names;
     TiXmlElement* own = element();
     if (m_valuesAsAttributes) {
@@ -249,6 +264,7 @@ P<IConstEnum> CXmlValueStore::getValueNames() {
 }
 
 void CXmlValueStore::removeValue(const String& name) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     TiXmlElement* own = element();
     if (m_valuesAsAttributes)
@@ -262,6 +278,7 @@ void CXmlValueStore::removeValue(const String& name) {
 // ---- sub-stores
 
 P<IValueStore> CXmlValueStore::openSubValueStore(const String& name, uint32_t mode) {
+    CLock lock(m_mutex);
     std::string xmlName = escapedName(name);
     TiXmlElement* own = element();
     TiXmlElement* child = own->FirstChildElement(xmlName.c_str());
@@ -277,10 +294,12 @@ P<IValueStore> CXmlValueStore::openSubValueStore(const String& name, uint32_t mo
 }
 
 bool CXmlValueStore::hasSubValueStore(const String& name) {
+    CLock lock(m_mutex);
     return element()->FirstChildElement(escapedName(name).c_str()) != nullptr;
 }
 
 P<IConstEnum> CXmlValueStore::getSubValueStoreNames() {
+    CLock lock(m_mutex);
     std::vector<String> names;
     for (TiXmlElement* child = element()->FirstChildElement(); child; child = child->NextSiblingElement())
         names.push_back(unescapedName(child->Value()));
@@ -288,6 +307,7 @@ P<IConstEnum> CXmlValueStore::getSubValueStoreNames() {
 }
 
 void CXmlValueStore::removeSubValueStore(const String& name) {
+    CLock lock(m_mutex);
     TiXmlElement* own = element();
     TiXmlElement* child = own->FirstChildElement(escapedName(name).c_str());
     if (!child)
@@ -300,15 +320,17 @@ void CXmlValueStore::removeSubValueStore(const String& name) {
 // ---- the file
 
 void CXmlValueStore::save() {
+    CLock lock(m_mutex);
     if (m_parent) {
         m_parent->save();
         return;
     }
     if (!m_modified || m_uri.isEmpty())
         return;
-    P<IOutStream> output = openOutStream(m_uri, 0, 2, false);
-    writeFile(*output);
-    output->close();
+    saveWholeFile(m_uri, [this](IOutStream& output) { writeFile(output); });
+    // Until the next change there is nothing more to write; a failed save
+    // leaves the store changed, so the next one tries again.
+    m_modified = false;
 }
 
 void CXmlValueStore::writeFile(IOutStream& output) const {
@@ -324,6 +346,7 @@ void CXmlValueStore::writeFile(IOutStream& output) const {
 }
 
 void CXmlValueStore::reload() {
+    CLock lock(m_mutex);
     if (m_uri.isEmpty())
         return;
     if (getGlobalInstance<IPathes>()->fileExists(&m_uri))
@@ -342,18 +365,24 @@ std::shared_ptr<TiXmlDocument> CXmlValueStore::readFile() const {
     P<IURI> streamUri = input->getURI();
     input->close();
 
+    // TinyXML reads nested elements by recursion: a text nested deep enough
+    // would exhaust the stack. The JSON reader's limit serves here too.
+    if (int32_t line = lineOfXmlElementDeeperThan(buffer.data(), CJsonParser::kMaxDepth))
+        throw parseError(localize(String("kivo.CXmlValueStore.XMLNestingError"),
+                                  String("XML Parse Error in file '%FILE%', line %LINE%: elements nested deeper "
+                                         "than %DEPTH%."))
+                             .replace("%DEPTH%", CInt::toString(CJsonParser::kMaxDepth)),
+                         line, streamUri.get());
+
     auto document = std::make_shared<TiXmlDocument>();
     TiXmlBase::SetCondenseWhiteSpace(true);
     document->Parse(buffer.data());
     if (!document->Error())
         return document;
     // TinyXML counts rows from 1 and gives 0 where it has no position, as for an empty file.
-    int row = document->ErrorRow();
-    String message = localize(String("kivo.gui.CGUIBuilder.XMLParseError"),
-                              String("XML Parse Error in file '%FILE%', line %LINE%."));
-    message = message.replace("%LINE%", row > 0 ? CInt::toString(row) : String("?"));
-    message = message.replace(String("%FILE%"), streamUri ? streamUri->getFilename() : String("?"));
-    throw CParseError(message);
+    throw parseError(localize(String("kivo.gui.CGUIBuilder.XMLParseError"),
+                              String("XML Parse Error in file '%FILE%', line %LINE%.")),
+                     document->ErrorRow(), streamUri.get());
 }
 
 } // namespace kivo

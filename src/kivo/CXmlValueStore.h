@@ -7,9 +7,13 @@
 //
 // Names are escaped for XML ("1st value" is held as "__L__1st__32__value");
 // a name that stays no XML name after escaping is refused before anything
-// changes. The access mode is recorded, never enforced. No lock.
+// changes. The access mode is recorded, never enforced.
+//
+// A root store and its sub-stores share one lock, which every operation
+// holds, the file's writing included: threads may share them.
 #pragma once
 
+#include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/CURI.h"
 #include "kivo/IValueStore.h"
@@ -30,7 +34,9 @@ class IOutStream;
 class CXmlValueStore : public CObject, public virtual IValueStore {
 public:
     // A store of the file at uri, read now when it exists; a file that does
-    // not parse raises CParseError.
+    // not parse raises CParseError, as does one whose elements nest deeper
+    // than the JSON reader's limit (CJsonParser::kMaxDepth), which is
+    // refused before TinyXML reads it.
     CXmlValueStore(const CURI& uri, uint32_t mode);
     // The in-memory store: an empty root "valuestore", mode 3.
     CXmlValueStore();
@@ -70,7 +76,8 @@ public:
     void removeValue(const String& name) override;
     void removeSubValueStore(const String& name) override;
 
-    // A sub-store saves its root; the root writes its file once it has changed.
+    // A sub-store saves its root; the root writes its file when it has
+    // changed since it was last written.
     void save() override;
     // Reads the root's file again. Sub-stores opened before refuse further
     // use with CInvalidObjectStateError: their elements are gone.
@@ -88,6 +95,9 @@ private:
     void writeFile(IOutStream& output) const;
     std::shared_ptr<TiXmlDocument> readFile() const;
 
+    // The root's, shared with its sub-stores: every operation on the
+    // document holds it.
+    const CMutexHolder m_mutex;
     // Shared with the sub-stores, so that the elements they point to stay
     // allocated even after the root reloads.
     std::shared_ptr<TiXmlDocument> m_document;

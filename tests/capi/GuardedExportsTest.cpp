@@ -2,14 +2,13 @@
 // the per-thread last error, the quiet failure of invalid handles and the
 // form of returned texts.
 #include "capi/HostTestSupport.h"
+#include "capi/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <atomic>
-#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,16 +35,6 @@ std::wstring longFolder(const std::wstring& tag) {
 std::wstring longPathMessage(const std::wstring& folder) {
     return L"Error: Windows path is longer than MAX_PATH and the limit cannot be circumvented (path='" +
            folder + L"').";
-}
-
-// The process's private bytes (its commit charge); 0 when unknown. Windows
-// reports the same count as PrivateUsage, which Wine leaves at 0.
-size_t privateBytes() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
-        return 0;
-    return counters.PagefileUsage;
 }
 
 // Each test leaves the thread without a last error, as other tests of this
@@ -295,15 +284,6 @@ TEST_F(GuardedExports, TextsKeepBothUnitsOfSurrogatePairs) {
 // keeps nothing of it.
 TEST_F(GuardedExports, HundredThousandFailingCallsLeavePrivateBytesWithinTwoMegabytes) {
     // The log manager and this thread's last-error item exist after the first failures.
-    for (int i = 0; i < 1000; ++i)
-        failToParse();
-    const size_t before = privateBytes();
-    ASSERT_NE(0u, before);
-    for (int i = 0; i < 100000; ++i)
-        failToParse();
-    const size_t after = privateBytes();
-    RecordProperty("privateBytesBefore", std::to_string(before));
-    RecordProperty("privateBytesAfter", std::to_string(after));
-    EXPECT_LE(after, before + 2 * 1024 * 1024) << "before " << before << ", after " << after;
+    expectPrivateBytesFlatOverHundredThousandRounds(&failToParse);
     EXPECT_EQ(L"Parse error", LastError().type.str());
 }

@@ -2,13 +2,17 @@
 // scratch folder, the in-memory store, and what each export answers for
 // invalid handles and caught failures.
 #include "capi/HostTestSupport.h"
+#include "capi/ProcessMemory.h"
 #include "kivo/win32/ScratchFolder.h"
+#include "kivo/win32/ScratchRegistryKey.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo::test;
@@ -247,11 +251,294 @@ TEST_F(ValueStoreExports, AReadOnlyJsonStoreAnswersLoadsAndRefusesStores) {
 }
 
 TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
-    writeFile(L"s.json", "{\"a\" 1}");
-    EXPECT_EQ(open(L"s.json"), nullptr);
+    const struct {
+        const char* bytes;
+        const wchar_t* message;
+        const wchar_t* type;
+    } cases[] = {
+        {"{\"a\" 1}", L"Expected char ':' not found at postion 12 - found '1'", L"Parse error"},
+        // Once read as an empty array: the byte that is no UTF-8 was dropped.
+        {"[\xFF]", L"unknown object for parse value", L"JSONParser Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        writeFile(L"s.json", c.bytes);
+        EXPECT_EQ(open(L"s.json"), nullptr);
+        LastError error;
+        EXPECT_EQ(error.message.str(), c.message);
+        EXPECT_EQ(error.type.str(), c.type);
+    }
+}
+
+// ---- whole-file saves
+
+const wchar_t* const kSettingsFiles[] = {L"s.xml", L"s.json"};
+
+// A small document of the file's kind holding a = 1.
+std::string documentFor(const std::wstring& name) {
+    return name == L"s.xml" ? kBom + "<valuestore a=\"1\" />\n" : "{\"a\": 1}";
+}
+
+TEST_F(ValueStoreExports, SavesKeepTheAttributesOfTheSettingsFile) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        writeFile(name, documentFor(name));
+        const std::wstring path = folder.file(name);
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        {
+            Handle store(open(name));
+            KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+            EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
+        }
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), attributes);
+        Handle again(open(name, 1));
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"a", 0), 1);
+        EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"b", 0), 2);
+    }
+}
+
+// The system's text for a Windows error code, as the library gives it.
+std::wstring systemText(DWORD code) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    std::wstring trimmed(text);
+    while (!trimmed.empty() && (trimmed.back() == L'\n' || trimmed.back() == L'\r'))
+        trimmed.pop_back();
+    return trimmed;
+}
+
+// A save that cannot begin fails as writing the settings file directly
+// did, with the same error, and leaves nothing behind.
+TEST_F(ValueStoreExports, SavesThatCannotBeginFailAsWritingTheFileDid) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        writeFile(name, documentFor(name));
+        const std::wstring path = folder.file(name);
+        {
+            Handle store(open(name));
+            HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+            CloseHandle(held);
+            LastError error;
+            EXPECT_EQ(error.message.str(), systemText(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(error.type.str(), L"Error");
+        }
+        EXPECT_EQ(fileOf(name), documentFor(name));
+
+        const std::wstring gone = folder.file(std::wstring(L"gone\\") + name);
+        Handle store(KIVO_OpenValueStore(takeText(KIVO_NativePathToUri(gone.c_str())).c_str(), 3));
+        KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+        LastError error;
+        EXPECT_EQ(error.message.str(), L"The file '" + gone + L"' was not found.");
+        EXPECT_EQ(error.type.str(), L"FileNotFoundError");
+        EXPECT_EQ(folder.names(), std::vector<std::wstring>{name});
+        DeleteFileW(path.c_str());
+    }
+}
+
+// ---- nesting
+
+// depth elements "a" inside one another, each start tag on a line of its own.
+std::string nestedElements(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>\n";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+// TinyXML reads elements by recursion; so deep a file would end the process.
+TEST_F(ValueStoreExports, XmlNestedHundredThousandDeepIsRefusedWithAParseError) {
+    writeFile(L"deep.xml", nestedElements(100000));
+    EXPECT_EQ(open(L"deep.xml"), nullptr);
     LastError error;
-    EXPECT_EQ(error.message.str(), L"Expected char ':' not found at postion 12 - found '1'");
+    EXPECT_EQ(error.message.str(), L"XML Parse Error in file 'deep.xml', line 513: elements nested deeper than 512.");
     EXPECT_EQ(error.type.str(), L"Parse error");
+}
+
+TEST_F(ValueStoreExports, XmlNestedAsDeepAsJsonMayBeStillOpensAndSaves) {
+    writeFile(L"limit.xml", nestedElements(512));
+    {
+        Handle store(open(L"limit.xml"));
+        ASSERT_NE(store.get(), nullptr) << LastError().message.str();
+        Handle sub(KIVO_OpenSubValueStore(store.get(), L"a", 3));
+        KIVO_ValueStoreStoreInt(sub.get(), L"x", 1);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    Handle again(open(L"limit.xml", 1));
+    ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(Handle(KIVO_OpenSubValueStore(again.get(), L"a", 1)).get(), L"x", 0), 1);
+
+    writeFile(L"over.xml", nestedElements(513));
+    EXPECT_EQ(open(L"over.xml"), nullptr);
+    EXPECT_EQ(LastError().message.str(), L"XML Parse Error in file 'over.xml', line 513: elements nested deeper than 512.");
+}
+
+// ---- text encodings of JSON files
+
+// The text the system code page makes of the bytes.
+std::wstring inCodePage(const std::string& bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                    static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(units));
+    return text;
+}
+
+TEST_F(ValueStoreExports, JsonFilesThatAreNoUtf8AreReadInTheSystemCodePage) {
+    writeFile(L"s.json", "{\"name\": \"Caf\xE9\"}");
+    const std::wstring name = inCodePage("Caf\xE9");
+    EXPECT_EQ(name.size(), 4u);
+    {
+        Handle store(open(L"s.json"));
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), name);
+        // Saved again, as UTF-8, with every character.
+        KIVO_ValueStoreStoreString(store.get(), L"face", L"\U0001F600");
+        EXPECT_TRUE(hasNoLastError());
+    }
+    EXPECT_NE(fileOf(L"s.json").find("\xF0\x9F\x98\x80"), std::string::npos);
+    Handle again(open(L"s.json", 1));
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"name", nullptr)), name);
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"face", nullptr)), L"\U0001F600");
+}
+
+TEST_F(ValueStoreExports, JsonFilesThatAreUtf8AreReadAsUtf8) {
+    writeFile(L"s.json", "{\"name\": \"Caf\xC3\xA9\"}");
+    Handle store(open(L"s.json", 1));
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(store.get(), L"name", nullptr)), L"Caf\u00e9");
+}
+
+// ---- threads
+
+// Eight threads load and store through one store handle, a sub-store handle
+// they share and one of their own each; 2 operations in 250 are stores, so
+// that the file, written by every store, is written some 640 times.
+// Every value a thread stores is its own, so each thread knows what its
+// loads must give, and the file must give the last of them afterwards.
+TEST_F(ValueStoreExports, EightThreadsShareAStoreHandleAndItsSubStores) {
+    const int threads = 8;
+    const int rounds = 10000;
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        struct Last {
+            int own[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            int top = -1;
+            std::wstring shared;
+            std::wstring failure;
+        };
+        std::vector<Last> last(threads);
+        {
+            Handle store(open(name));
+            Handle shared(KIVO_OpenSubValueStore(store.get(), L"shared", 3));
+            ASSERT_EQ(KIVO_ImageObject_IsValid(shared.get()), 1);
+            std::atomic<bool> go(false);
+            std::vector<std::thread> workers;
+            for (int t = 0; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    Last& mine = last[t];
+                    const std::wstring tag = L"t" + std::to_wstring(t);
+                    const std::wstring other = L"t" + std::to_wstring((t + 1) % threads);
+                    const std::wstring top = tag + L"v";
+                    const std::wstring sharedName = L"s" + std::to_wstring(t);
+                    while (!go.load())
+                        std::this_thread::yield();
+                    Handle own(KIVO_OpenSubValueStore(store.get(), tag.c_str(), 3));
+                    auto fail = [&](const std::wstring& what) {
+                        if (mine.failure.empty())
+                            mine.failure = what + L": " + LastError().message.str();
+                    };
+                    int stores = 0;
+                    for (int i = 0; i < rounds && mine.failure.empty(); ++i) {
+                        const int pick = (i * 37 + t * 11) % 250;
+                        const std::wstring key = L"v" + std::to_wstring(i % 8);
+                        if (pick == 0) {
+                            const int k = stores++ % 8;
+                            KIVO_ValueStoreStoreInt(own.get(), (L"v" + std::to_wstring(k)).c_str(), i);
+                            mine.own[k] = i;
+                            if (!hasNoLastError())
+                                fail(L"store in own sub-store");
+                        } else if (pick == 1) {
+                            if (stores++ % 2) {
+                                KIVO_ValueStoreStoreInt(store.get(), top.c_str(), i);
+                                mine.top = i;
+                            } else {
+                                mine.shared = L"text " + std::to_wstring(i);
+                                KIVO_ValueStoreStoreString(shared.get(), sharedName.c_str(), mine.shared.c_str());
+                            }
+                            if (!hasNoLastError())
+                                fail(L"store");
+                        } else if (pick < 25) {
+                            Handle next(KIVO_OpenSubValueStore(store.get(), other.c_str(), 1));
+                            KIVO_ValueStoreLoadInt(next.get(), key.c_str(), 0);
+                            KIVO_ValueStoreLoadInt(store.get(), (other + L"v").c_str(), 0);
+                            if (!hasNoLastError())
+                                fail(L"load of another thread's values");
+                        } else if (KIVO_ValueStoreLoadInt(own.get(), key.c_str(), -1) != mine.own[i % 8] ||
+                                   KIVO_ValueStoreLoadInt(store.get(), top.c_str(), -1) != mine.top ||
+                                   takeText(KIVO_ValueStoreLoadString(shared.get(), sharedName.c_str(), L"")) !=
+                                       mine.shared) {
+                            fail(L"load of its own values at round " + std::to_wstring(i));
+                        }
+                    }
+                });
+            }
+            go = true;
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+        Handle again(open(name, 1));
+        ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+        Handle shared(KIVO_OpenSubValueStore(again.get(), L"shared", 1));
+        for (int t = 0; t < threads; ++t) {
+            SCOPED_TRACE(testing::Message() << "thread " << t);
+            EXPECT_EQ(last[t].failure, L"");
+            const std::wstring tag = L"t" + std::to_wstring(t);
+            Handle own(KIVO_OpenSubValueStore(again.get(), tag.c_str(), 1));
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(KIVO_ValueStoreLoadInt(own.get(), (L"v" + std::to_wstring(k)).c_str(), -1), last[t].own[k]);
+            EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), (tag + L"v").c_str(), -1), last[t].top);
+            EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(shared.get(), (L"s" + std::to_wstring(t)).c_str(), L"")),
+                      last[t].shared);
+        }
+    }
+}
+
+// A host reading one setting of a sub-store, 100,000 times: open the store for
+// reading, open its sub-store "sub", load x from it and y from the store,
+// release both. Whatever a round leaves behind adds up to megabytes.
+class ValueStoreMemory : public ValueStoreExports {
+protected:
+    void expectFlatOverRounds(const std::wstring& uri) {
+        int wrong = 0;
+        // The global services and the caches of the first rounds stay.
+        expectPrivateBytesFlatOverHundredThousandRounds([&] {
+            Handle store(KIVO_OpenValueStore(uri.c_str(), 1));
+            Handle sub(KIVO_OpenSubValueStore(store.get(), L"sub", 1));
+            if (KIVO_ValueStoreLoadInt(sub.get(), L"x", 0) != 1 || KIVO_ValueStoreLoadInt(store.get(), L"y", 0) != 2)
+                ++wrong;
+        });
+        EXPECT_EQ(wrong, 0);
+    }
+};
+
+TEST_F(ValueStoreMemory, JsonSubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    writeFile(L"s.json", "{\"sub\":{\"x\":1},\"y\":2}");
+    expectFlatOverRounds(uriOf(L"s.json"));
+}
+
+TEST_F(ValueStoreMemory, XmlSubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    writeFile(L"s.xml", kBom + "<valuestore y=\"2\">\n\t<sub x=\"1\" />\n</valuestore>\n");
+    expectFlatOverRounds(uriOf(L"s.xml"));
+}
+
+TEST_F(ValueStoreMemory, RegistrySubStoresLeaveNothingBehindOverHundredThousandRounds) {
+    ScratchRegistryKey key;
+    ScratchRegistryKey::setDword(key.key(), L"y", 2);
+    ScratchRegistryKey::setDword(key.createSubKey(L"sub"), L"x", 1);
+    expectFlatOverRounds(key.uri());
 }
 
 } // namespace

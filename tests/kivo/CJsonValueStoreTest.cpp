@@ -2,6 +2,7 @@
 
 #include "kivo/CFileAccessDeniedError.h"
 #include "kivo/CGlobalObjFactory.h"
+#include "kivo/CInt.h"
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CJsonValueStoreFactory.h"
 #include "kivo/CMemoryIOStream.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo;
@@ -264,6 +266,16 @@ TEST_F(CJsonValueStoreTest, AStoreLoadedFromAStreamHasNoFile) {
     EXPECT_EQ(bytes, "{\n\t\"b\": \"\xC3\xA9\",\n\t\"c\": 3\n}");
 }
 
+// Without a mark a document is UTF-8 when it is well-formed UTF-8, else it
+// is in the code page; in neither is a byte dropped.
+TEST_F(CJsonValueStoreTest, AStreamWithoutAMarkIsReadAsUTF8OrInTheCodePage) {
+    P<IValueStore> store = open(L"s.json");
+    store->load(*P<IInStream>(make<CStringInStream>("{\"b\": \"\xC3\xA9\"}")));
+    EXPECT_EQ(wideText(store->loadString(String("b"), String())), L"\u00e9");
+    store->load(*P<IInStream>(make<CStringInStream>("{\"b\": \"\xE9\"}")));
+    EXPECT_EQ(wideText(store->loadString(String("b"), String())), wideText(String::fromCodePage("\xE9", 1)));
+}
+
 TEST_F(CJsonValueStoreTest, AssignedValuesKeepTheirTypesAndNesting) {
     writeFile(L"s.json", "{\"i\":5,\"s\":\"t\",\"d\":0.5,\"b\":true,\"list\":[1],\"sub\":{\"x\":1}}");
     P<IValueStore> store = open(L"s.json", ValueStoreMode::kRead);
@@ -275,6 +287,37 @@ TEST_F(CJsonValueStoreTest, AssignedValuesKeepTheirTypesAndNesting) {
     EXPECT_TRUE(target->loadBool(String("b"), false));
     EXPECT_FALSE(target->hasValue(String("list")));
     EXPECT_EQ(target->openSubValueStore(String("sub"), 1)->loadInt(String("x"), 0), 1);
+}
+
+// Each store holds its lock only for its own part: two roots copied into
+// each other from two threads at once both finish, and each ends up with
+// the other's values beside its own.
+TEST_F(CJsonValueStoreTest, RootsAssignedToEachOtherFromTwoThreadsBothFinish) {
+    P<IValueStore> first = open(L"a.json");
+    P<IValueStore> second = open(L"b.json");
+    for (int i = 0; i < 20; ++i) {
+        first->storeInt(String("a") + CInt::toString(i), i);
+        second->storeInt(String("b") + CInt::toString(i), i);
+    }
+    first->openSubValueStore(String("sub"), 3)->storeInt(String("x"), 1);
+    second->openSubValueStore(String("sub"), 3)->storeInt(String("y"), 2);
+    std::thread forth([&] {
+        for (int round = 0; round < 500; ++round)
+            first->assignTo(*second);
+    });
+    std::thread back([&] {
+        for (int round = 0; round < 500; ++round)
+            second->assignTo(*first);
+    });
+    forth.join();
+    back.join();
+    for (IValueStore* store : {first.get(), second.get()}) {
+        EXPECT_EQ(store->loadInt(String("a19"), 0), 19);
+        EXPECT_EQ(store->loadInt(String("b19"), 0), 19);
+        P<IValueStore> sub = store->openSubValueStore(String("sub"), 1);
+        EXPECT_EQ(sub->loadInt(String("x"), 0), 1);
+        EXPECT_EQ(sub->loadInt(String("y"), 0), 2);
+    }
 }
 
 TEST_F(CJsonValueStoreTest, TheFactoryServesJsonFileURIsOnly) {

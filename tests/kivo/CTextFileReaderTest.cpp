@@ -216,6 +216,38 @@ TEST(CTextFileReaderTest, DecodesUnmarkedBytesByTheHint) {
     EXPECT_EQ(linesOf(*readerOf({0x61, 0x00, 0x62}, CTextFileReader::kHintUTF8)), Lines{L"a"});
 }
 
+// The system code page's text of the bytes.
+std::wstring inCodePage(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
+                                                        &wide[0], static_cast<int>(wide.size()))));
+    return wide;
+}
+
+// For texts that the library wrote (UTF-8) or someone wrote by hand in the code page.
+TEST(CTextFileReaderTest, ReadsWellFormedUTF8AsUTF8AndAnythingElseInTheCodePage) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool utf8;
+    } cases[] = {
+        {"ASCII", {0x61, 0x62}, true},
+        {"UTF-8 of two, three and four bytes", {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, true},
+        {"a byte that starts no UTF-8", {0x43, 0x61, 0x66, 0xE9, 0x21}, false},
+        {"UTF-8 cut short at the end", {0x61, 0xE2, 0x82}, false},
+        {"an overlong form", {0xC1, 0x81}, false},
+        {"a lone continuation byte", {0x61, 0x80}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring expected = c.utf8 ? wideText(String::wideFromUTF8(c.bytes.data(), static_cast<int>(c.bytes.size())))
+                                       : inCodePage(c.bytes);
+        EXPECT_EQ(wideText(readerOf(c.bytes, CTextFileReader::kHintUTF8OrCodePage)->getText()), expected);
+    }
+    EXPECT_EQ(wideText(readerOf({0xC3, 0xA9}, CTextFileReader::kHintUTF8OrCodePage)->getText()), L"\u00E9");
+}
+
 TEST(CTextFileReaderTest, HandsOutTheLinesWithoutTheirBreaks) {
     struct Case {
         const char* name;

@@ -343,6 +343,24 @@ TEST_F(CXmlValueStoreTest, ReloadReadsTheFileAgainAndRetiresOlderSubStores) {
     EXPECT_THROW(sub->storeInt(String("x"), 3), CInvalidObjectStateError);
 }
 
+// TinyXML reads elements by recursion: a reload must refuse a file nested
+// too deep as the open does, and keep what the store held.
+TEST_F(CXmlValueStoreTest, AReloadRefusesAFileNestedTooDeepAndKeepsTheContent) {
+    P<IValueStore> store = open(L"s.xml");
+    store->storeInt(String("a"), 1);
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    writeFile(L"s.xml", deep);
+    try {
+        store->reload();
+        ADD_FAILURE() << "reloaded";
+    } catch (const CParseError& e) {
+        EXPECT_EQ(wideText(e.getMessage()), L"XML Parse Error in file 's.xml', line 1: elements nested deeper than 512.");
+    }
+    EXPECT_EQ(store->loadInt(String("a"), 0), 1);
+}
+
 TEST_F(CXmlValueStoreTest, TheInMemoryStoreKeepsOneElementPerValue) {
     P<IValueStore> store = make<CXmlValueStore>();
     EXPECT_EQ(store->getMode(), ValueStoreMode::kReadWrite);

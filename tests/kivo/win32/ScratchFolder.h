@@ -60,6 +60,22 @@ public:
 
     static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+    // The names of the folder's entries, in the order the system lists them.
+    std::vector<std::wstring> names() const {
+        std::vector<std::wstring> found;
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((m_path + L"\\*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return found;
+        do {
+            std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                found.push_back(name);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+        return found;
+    }
+
 private:
     // Through long-path names, so that trees deeper than MAX_PATH go too;
     // links are removed, never followed.

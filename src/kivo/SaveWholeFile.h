@@ -1,0 +1,22 @@
+// Whole-file saves that never leave a file cut short: the document goes to a
+// new file beside the target (the same folder, so the same volume), is
+// flushed to the disk, and only then takes the target's place in one step.
+// A failure at any step, a full volume or a crash among them, leaves the
+// target as it was, byte for byte.
+#pragma once
+
+#include <functional>
+
+namespace kivo {
+
+class IOutStream;
+class IURI;
+
+// write puts the whole document into the stream it is given. Streams are
+// opened through the stream manager. The target is first opened for writing
+// as it stands, without a change, so that a file others hold open or that
+// is read-only refuses the save as it would refuse writing it directly.
+// Errors pass to the caller named after the target; the new file is removed.
+void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& write);
+
+} // namespace kivo
