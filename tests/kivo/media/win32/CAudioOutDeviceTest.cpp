@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -193,6 +197,28 @@ TEST_F(CAudioOutDeviceTest, OpenFailures) {
     EXPECT_EQ(1, device->getState());
 }
 
+// A second open while the first is still opening waits for it and then
+// finds the device open: one stream, not two.
+TEST_F(CAudioOutDeviceTest, TwoOpensAtOnceOpenOneStream) {
+    std::promise<void> openingPromise;
+    std::future<void> opening = openingPromise.get_future();
+    fake.onOpen = [&] {
+        if (fake.openCalls == 1) {
+            openingPromise.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    P<CAudioFormat> format = make<CAudioFormat>(44100, 16, 2);
+    std::thread first([&] { device->open(format); });
+    opening.wait();
+    device->open(format);
+    first.join();
+    EXPECT_EQ(1, fake.openCalls);
+    EXPECT_TRUE(device->isOpened());
+    device->close();
+    EXPECT_EQ(1, fake.closeCalls);
+}
+
 // Against Wine's ALSA null device.
 TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
     P<CSystem> system = make<CSystem>();
@@ -212,5 +238,65 @@ TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
     EXPECT_EQ(0, device->getBufferedSize());
     device->stop();
     device->close();
+    EXPECT_FALSE(device->isOpened());
+}
+
+// Four threads ask about the device, play, pause and stop it while a fifth
+// opens and closes it 2,000 times.
+TEST(CAudioOutDeviceRealTest, QuestionsAndPlayingFromOtherThreadsWhileOneOpensAndCloses) {
+    P<CSystem> system = make<CSystem>();
+    P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
+    if (!found)
+        GTEST_SKIP() << "Wine shows no output device here";
+    const int32_t index = found->getDeviceIndex();
+    P<CAudioOutDevice> device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
+    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 2);
+    ASSERT_TRUE(format);
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> others;
+    for (int i = 0; i < 4; ++i) {
+        others.emplace_back([&, i] {
+            const uint8_t silence[64] = {};
+            while (!done) {
+                // Pausing or playing a device that is not open may be refused.
+                try {
+                    switch (i) {
+                    case 0:
+                        device->isOpened();
+                        device->getElapsedTime();
+                        break;
+                    case 1:
+                        device->write(silence, sizeof silence);
+                        device->play();
+                        break;
+                    case 2:
+                        device->pause();
+                        break;
+                    default:
+                        device->stop();
+                        break;
+                    }
+                } catch (const CException&) {
+                }
+            }
+        });
+    }
+    std::future<void> cycles = std::async(std::launch::async, [&] {
+        for (int round = 0; round < 2000; ++round) {
+            device->open(format);
+            device->close();
+        }
+    });
+    const std::future_status status = cycles.wait_for(std::chrono::seconds(100));
+    if (status != std::future_status::ready) {
+        ADD_FAILURE() << "opening and closing wait for the other threads";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    done = true;
+    for (std::thread& other : others)
+        other.join();
+    EXPECT_NO_THROW(cycles.get());
     EXPECT_FALSE(device->isOpened());
 }
