@@ -1,12 +1,15 @@
 #include "capi/HostTestSupport.h"
+#include "kivo/win32/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo::test;
@@ -53,6 +56,32 @@ std::vector<uint8_t> icoFile(int size, uint32_t bgra) {
         put32(bgra);
     bytes.insert(bytes.end(), maskRow * size, 0);
     return bytes;
+}
+
+// The process's GDI objects: GetGuiResources where it answers. Wine answers
+// 0 there, but its handle table takes a handle's index alone, so there the
+// live objects are counted index by index. -1 when neither way counts.
+int gdiObjectCount() {
+    if (DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int>(counted);
+    auto byIndex = [] {
+        int count = 0;
+        for (uintptr_t index = 1; index < 0x10000; ++index)
+            count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+        return count;
+    };
+    // Only a count that sees a bitmap come and go is one.
+    const int before = byIndex();
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    const int with = byIndex();
+    DeleteObject(bitmap);
+    const int after = byIndex();
+    return with == before + 1 && after == before ? after : -1;
+}
+
+// The "file" URI of a native path.
+std::wstring fileURIOf(const std::wstring& path) {
+    return Text(KIVO_NativePathToUri(path.c_str())).str();
 }
 
 struct Image {
@@ -180,3 +209,31 @@ TEST(ImageObjectExports, ThePixelsLiveAsLongAsTheHandle) {
 }
 
 } // namespace
+
+// Icons from files are the icon's own and go with it: the system keeps a
+// shared icon from a file until the process ends, and runs out of handles.
+TEST(ImageObjectExports, AnIconFileLoadedTwentyThousandTimesGivesBackItsGdiObjects) {
+    ScratchFolder folder;
+    const std::wstring uri = fileURIOf(folder.write(L"one.ico", icoFile(32, 0xFF445566)));
+    // The first load makes what the factory and the drawing keep for good.
+    Handle first(KIVO_ImageObject_LoadIcon(uri.c_str(), 16, 16));
+    ASSERT_NE(first.get(), nullptr);
+    const int before = gdiObjectCount();
+    // Four threads of 5,000 loads each, as a host's threads might load them.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 4; ++t) {
+        loaders.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                KIVO_HANDLE image = KIVO_ImageObject_LoadIcon(uri.c_str(), 16, 16);
+                failures += image == nullptr;
+                KIVO_IBase_Release(image);
+            }
+        });
+    }
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(failures, 0);
+    if (before >= 0)
+        EXPECT_EQ(gdiObjectCount(), before);
+}

@@ -162,10 +162,12 @@ P<IIcon> CIconFactory::loadIcon(const IURI* uri, CSize size) {
         return loadResourceIcon(*uri, size);
     if (uri->hasScheme(String("embeddedresourceicon")))
         return loadEmbeddedIcon(*uri);
-    HICON icon = loadIconFromURI(uri, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    bool owned = false;
+    HICON icon =
+        loadIconFromURI(uri, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED, owned);
     if (!icon)
         throw loadError(*uri);
-    return iconOver(icon, false);
+    return iconOver(icon, owned);
 }
 
 P<IIcon> CIconFactory::loadSystemIcon(const IURI& uri) {
@@ -180,21 +182,15 @@ P<IIcon> CIconFactory::loadSystemIcon(const IURI& uri) {
 
 // The host is kept, so that an icon on a network share is looked for there.
 // An icon by position cannot be read from a file name with ",<index>"
-// appended; it is extracted and is then the icon object's own.
+// appended; it is extracted. Either way the icon is the object's own.
 P<IIcon> CIconFactory::loadIconFile(const IURI& uri) {
     String native = nativePathOf(uri.getPath(), uri.getHost());
     String fragment = uri.getFragment();
     if (fragment->isEmpty() || fragment->equals("-1")) {
-        HICON icon = nullptr;
-        if (!native->isNull()) {
-            String wide = String::toWChar(native);
-            icon = static_cast<HICON>(LoadImageW(nullptr, static_cast<LPCWSTR>(wide->getData()), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                 LR_LOADFROMFILE | LR_SHARED));
-        }
+        HICON icon = loadIconFromFile(native, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
         if (!icon)
             throw loadError(uri);
-        return iconOver(icon, false);
+        return iconOver(icon, true);
     }
     HICON icon = extractIcon(native, CInt::parse(fragment, 10), true);
     if (!icon)
