@@ -2,6 +2,7 @@
 
 #include "kivo/media/win32/AudioListenerProbe.h"
 #include "kivo/media/win32/FakePortAudio.h"
+#include "kivo/media/win32/OpenCloseRounds.h"
 #include "kivo/CException.h"
 #include "kivo/Cast.h"
 #include "kivo/TestText.h"
@@ -402,22 +403,7 @@ TEST_F(CAudioInDeviceRealTest, QuestionsAndStartsFromOtherThreadsWhileOneOpensAn
             }
         });
     }
-    std::future<void> cycles = std::async(std::launch::async, [&] {
-        for (int round = 0; round < 2000; ++round) {
-            device->open(format);
-            device->close();
-        }
-    });
-    const std::future_status status = cycles.wait_for(std::chrono::seconds(100));
-    if (status != std::future_status::ready) {
-        ADD_FAILURE() << "opening and closing wait for the other threads";
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
-    done = true;
-    for (std::thread& asker : askers)
-        asker.join();
-    EXPECT_NO_THROW(cycles.get());
+    EXPECT_NO_THROW(test::openAndCloseWhileOthersRun(*device, format, 2000, done, askers));
     EXPECT_EQ(0, failures);
     EXPECT_FALSE(device->isOpened());
 }

@@ -1,6 +1,7 @@
 #include "kivo/media/win32/CAudioOutDevice.h"
 
 #include "kivo/media/win32/FakePortAudio.h"
+#include "kivo/media/win32/OpenCloseRounds.h"
 #include "kivo/CException.h"
 #include "kivo/Cast.h"
 #include "kivo/TestText.h"
@@ -10,8 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -219,16 +218,26 @@ TEST_F(CAudioOutDeviceTest, TwoOpensAtOnceOpenOneStream) {
     EXPECT_EQ(1, fake.closeCalls);
 }
 
-// Against Wine's ALSA null device.
-TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
-    P<CSystem> system = make<CSystem>();
-    P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
-    if (!found)
-        GTEST_SKIP() << "Wine shows no output device here";
-    const int32_t index = found->getDeviceIndex();
-    P<CAudioOutDevice> device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
-    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 2);
-    ASSERT_TRUE(format);
+// Against Wine's ALSA null device: the default output device in 16-bit stereo.
+class CAudioOutDeviceRealTest : public testing::Test {
+protected:
+    void SetUp() override {
+        system = make<CSystem>();
+        P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
+        if (!found)
+            GTEST_SKIP() << "Wine shows no output device here";
+        const int32_t index = found->getDeviceIndex();
+        device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
+        format = device->findBestFittingAudioFormat(44100, 2, 2);
+        ASSERT_TRUE(format);
+    }
+
+    P<CSystem> system;
+    P<CAudioOutDevice> device;
+    P<CAudioFormat> format;
+};
+
+TEST_F(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
     device->open(format);
     std::vector<uint8_t> bytes(4 * 4410, 0);
     device->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -243,16 +252,7 @@ TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
 
 // Four threads ask about the device, play, pause and stop it while a fifth
 // opens and closes it 2,000 times.
-TEST(CAudioOutDeviceRealTest, QuestionsAndPlayingFromOtherThreadsWhileOneOpensAndCloses) {
-    P<CSystem> system = make<CSystem>();
-    P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
-    if (!found)
-        GTEST_SKIP() << "Wine shows no output device here";
-    const int32_t index = found->getDeviceIndex();
-    P<CAudioOutDevice> device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
-    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 2);
-    ASSERT_TRUE(format);
-
+TEST_F(CAudioOutDeviceRealTest, QuestionsAndPlayingFromOtherThreadsWhileOneOpensAndCloses) {
     std::atomic<bool> done{false};
     std::vector<std::thread> others;
     for (int i = 0; i < 4; ++i) {
@@ -282,21 +282,6 @@ TEST(CAudioOutDeviceRealTest, QuestionsAndPlayingFromOtherThreadsWhileOneOpensAn
             }
         });
     }
-    std::future<void> cycles = std::async(std::launch::async, [&] {
-        for (int round = 0; round < 2000; ++round) {
-            device->open(format);
-            device->close();
-        }
-    });
-    const std::future_status status = cycles.wait_for(std::chrono::seconds(100));
-    if (status != std::future_status::ready) {
-        ADD_FAILURE() << "opening and closing wait for the other threads";
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
-    done = true;
-    for (std::thread& other : others)
-        other.join();
-    EXPECT_NO_THROW(cycles.get());
+    EXPECT_NO_THROW(test::openAndCloseWhileOthersRun(*device, format, 2000, done, others));
     EXPECT_FALSE(device->isOpened());
 }
