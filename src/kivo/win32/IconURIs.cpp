@@ -7,6 +7,7 @@
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 #include "kivo/win32/CWin32IconHandleURI.h"
+#include "kivo/win32/IconFileCheck.h"
 
 namespace kivo {
 namespace win32 {
@@ -64,6 +65,8 @@ HICON loadIconFromFile(const String& nativePath, int cx, int cy) {
         return nullptr;
     String wide = String::toWChar(nativePath);
     LPCWSTR path = static_cast<LPCWSTR>(wide->getData());
+    if (!isSoundIconFile(path))
+        return nullptr;
     return static_cast<HICON>(LoadImageW(nullptr, path, IMAGE_ICON, cx, cy, LR_LOADFROMFILE));
 }
 

@@ -40,7 +40,7 @@ HICON parseIconHandle(const IURI* uri);
 
 // The icon of an icon file at cx x cy, the caller's to destroy: the system
 // keeps a shared icon from a file until the process ends. Null when the file
-// cannot be loaded.
+// holds no sound icon (see isSoundIconFile) or cannot be loaded.
 HICON loadIconFromFile(const String& nativePath, int cx, int cy);
 
 // The icon of a "winHandle" URI, of a "winModRes" URI, or of the icon file
