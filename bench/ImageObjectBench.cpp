@@ -57,16 +57,20 @@ const std::wstring& icoPath() {
     return path;
 }
 
-// The file's first icon as an "iconfile" URI. A plain "file" URI loads the
-// file with LR_SHARED, and Wine keeps every such icon until the process ends:
-// ten thousand of them run out of GDI handles.
+// The file as a plain "file" URI, loaded from the file itself.
 const std::wstring& fileURI() {
     static const std::wstring uri = [] {
         wchar_t* text = KIVO_NativePathToUri(icoPath().c_str());
         std::wstring copy = text ? text : L"";
         KIVO_freeWideString(text);
-        return L"icon" + copy + L"#0";
+        return copy;
     }();
+    return uri;
+}
+
+// The file's first icon as an "iconfile" URI, extracted by position.
+const std::wstring& iconFileURI() {
+    static const std::wstring uri = L"icon" + fileURI() + L"#0";
     return uri;
 }
 
@@ -129,6 +133,10 @@ void loadWithGdi(int side, UINT flags) {
 } // namespace
 
 KIVO_BENCHMARK({"LoadIcon 32x32 .ico iconfile URI x10000", "LoadImageW + DrawIconEx",
+                [] { loadWithKivo(iconFileURI(), kSide); },
+                [] { loadWithGdi(GetSystemMetrics(SM_CXSMICON), LR_LOADFROMFILE); }});
+
+KIVO_BENCHMARK({"LoadIcon 32x32 .ico file URI x10000", "LoadImageW + DrawIconEx",
                 [] { loadWithKivo(fileURI(), kSide); },
                 [] { loadWithGdi(GetSystemMetrics(SM_CXSMICON), LR_LOADFROMFILE); }});
 

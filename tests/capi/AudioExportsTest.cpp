@@ -7,8 +7,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kivo::test;
 
@@ -166,4 +169,57 @@ TEST_F(AudioDevices, ReleasingTheLastHandlesOfAnOpenDeviceAtCleanupIsSafe) {
     EXPECT_EQ(0, KIVO_MEDIA_AudioInDevice_GetState(device));
     EXPECT_TRUE(hasNoLastError());
     KIVO_IBase_Release(device);
+}
+
+// What a host with several threads does: four ask about the device and switch
+// recording while a fifth opens and closes it 2,000 times.
+TEST_F(AudioDevices, QuestionsAndStartsFromOtherThreadsWhileOneOpensAndCloses) {
+    // WASAPI's streams open and close fastest under Wine.
+    int chosen = 0;
+    for (int i = 0; i < count; ++i) {
+        Handle input(KIVO_MEDIA_System_GetAudioIn(i));
+        if (KIVO_MEDIA_AudioInDevice_GetMediaAPI(input.get()) == 2)
+            chosen = i;
+    }
+    Handle device(KIVO_MEDIA_System_GetAudioIn(chosen));
+    ASSERT_NE(nullptr, device.get());
+    Handle format(KIVO_MEDIA_AudioInDevice_FindBestFittingAudioFormat(device.get(), 44100, 2, 1));
+    ASSERT_NE(nullptr, format.get());
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    // Each export clears the last error of the one before: each is checked.
+    const std::function<void()> calls[] = {
+        [&] { KIVO_MEDIA_AudioInDevice_IsOpened(device.get()); },
+        [&] { KIVO_MEDIA_AudioInDevice_GetState(device.get()); },
+        [&] { KIVO_MEDIA_AudioInDevice_StartRecording(device.get()); },
+        [&] { KIVO_MEDIA_AudioInDevice_StopRecording(device.get()); },
+    };
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i) {
+        askers.emplace_back([&, i] {
+            // Two threads ask, one starts recording, one starts and stops it.
+            const int first = i < 2 ? 0 : 2;
+            const int last = i < 2 ? 1 : i;
+            while (!done) {
+                for (int call = first; call <= last; ++call) {
+                    calls[call]();
+                    if (!hasNoLastError())
+                        ++failures;
+                }
+            }
+        });
+    }
+    int failedRounds = 0;
+    for (int round = 0; round < 2000; ++round) {
+        KIVO_MEDIA_AudioInDevice_Open(device.get(), format.get());
+        KIVO_MEDIA_AudioInDevice_Close(device.get());
+        if (!hasNoLastError())
+            ++failedRounds;
+    }
+    done = true;
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(0, failedRounds);
+    EXPECT_EQ(0, failures);
+    EXPECT_EQ(0, KIVO_MEDIA_AudioInDevice_IsOpened(device.get()));
 }

@@ -1,12 +1,16 @@
 #include "capi/HostTestSupport.h"
+#include "kivo/win32/IconFileBuilder.h"
+#include "kivo/win32/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivo::test;
@@ -53,6 +57,32 @@ std::vector<uint8_t> icoFile(int size, uint32_t bgra) {
         put32(bgra);
     bytes.insert(bytes.end(), maskRow * size, 0);
     return bytes;
+}
+
+// The process's GDI objects: GetGuiResources where it answers. Wine answers
+// 0 there, but its handle table takes a handle's index alone, so there the
+// live objects are counted index by index. -1 when neither way counts.
+int gdiObjectCount() {
+    if (DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<int>(counted);
+    auto byIndex = [] {
+        int count = 0;
+        for (uintptr_t index = 1; index < 0x10000; ++index)
+            count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+        return count;
+    };
+    // Only a count that sees a bitmap come and go is one.
+    const int before = byIndex();
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    const int with = byIndex();
+    DeleteObject(bitmap);
+    const int after = byIndex();
+    return with == before + 1 && after == before ? after : -1;
+}
+
+// The "file" URI of a native path.
+std::wstring fileURIOf(const std::wstring& path) {
+    return Text(KIVO_NativePathToUri(path.c_str())).str();
 }
 
 struct Image {
@@ -180,3 +210,140 @@ TEST(ImageObjectExports, ThePixelsLiveAsLongAsTheHandle) {
 }
 
 } // namespace
+
+// Icons from files are the icon's own and go with it: the system keeps a
+// shared icon from a file until the process ends, and runs out of handles.
+TEST(ImageObjectExports, AnIconFileLoadedTwentyThousandTimesGivesBackItsGdiObjects) {
+    ScratchFolder folder;
+    const std::wstring uri = fileURIOf(folder.write(L"one.ico", icoFile(32, 0xFF445566)));
+    // The first load makes what the factory and the drawing keep for good.
+    Handle first(KIVO_ImageObject_LoadIcon(uri.c_str(), 16, 16));
+    ASSERT_NE(first.get(), nullptr);
+    const int before = gdiObjectCount();
+    // Four threads of 5,000 loads each, as a host's threads might load them.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 4; ++t) {
+        loaders.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                KIVO_HANDLE image = KIVO_ImageObject_LoadIcon(uri.c_str(), 16, 16);
+                failures += image == nullptr;
+                KIVO_IBase_Release(image);
+            }
+        });
+    }
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(failures, 0);
+    if (before >= 0)
+        EXPECT_EQ(gdiObjectCount(), before);
+}
+
+// Files whose directory or image header lies hold no icon that can be
+// loaded: null without a last error, as for any icon that is not there,
+// however the URI reaches the file.
+TEST(ImageObjectExports, MalformedIconFilesGiveNullAndNoLastError) {
+    ScratchFolder folder;
+    std::vector<uint8_t> tall = icoFile(32, 0xFF112233);
+    tall[22 + 11] = 0x10; // the header's height becomes 0x10000040
+    std::vector<uint8_t> wide = icoFile(32, 0xFF112233);
+    wide[22 + 7] = 0x10; // the header's width becomes 0x10000020
+    std::vector<uint8_t> outside = icoFile(32, 0xFF112233);
+    outside[14] = 0xFF; // the image's byte count runs past the file
+    std::vector<uint8_t> short_ = icoFile(32, 0xFF112233);
+    short_.resize(short_.size() - 1);
+    const struct {
+        const wchar_t* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {L"huge-height.ico", hugeHeightIconFile()},
+        {L"tall.ico", tall},
+        {L"wide.ico", wide},
+        {L"outside.ico", outside},
+        {L"short.ico", short_},
+    };
+    for (const auto& file : files) {
+        const std::wstring uri = fileURIOf(folder.write(file.name, file.bytes));
+        for (const std::wstring& form : {uri, L"icon" + uri + L"#-1", L"icon" + uri + L"#0"}) {
+            leaveALastError();
+            EXPECT_EQ(KIVO_ImageObject_LoadIcon(form.c_str(), 16, 16), nullptr) << form;
+            EXPECT_TRUE(hasNoLastError()) << form;
+        }
+    }
+}
+
+// Icon files of the kinds writers make load through the check.
+TEST(ImageObjectExports, SoundIconFilesOfEveryKindLoad) {
+    auto oneImage = [](int32_t width, uint16_t bitCount, uint8_t side, uint16_t directoryBits) {
+        IconImageSpec spec;
+        spec.width = width;
+        spec.height = width * 2;
+        spec.bitCount = bitCount;
+        IconEntry entry;
+        entry.image = iconImage(spec);
+        entry.width = entry.height = side;
+        entry.bitCount = directoryBits;
+        return entry;
+    };
+    const struct {
+        const wchar_t* name;
+        std::vector<IconEntry> entries;
+    } files[] = {
+        {L"32 bits", {oneImage(32, 32, 32, 32)}},
+        {L"1 bit", {oneImage(32, 1, 32, 1)}},
+        {L"4 bits", {oneImage(16, 4, 16, 4)}},
+        {L"8 bits", {oneImage(48, 8, 48, 8)}},
+        {L"24 bits, padded rows", {oneImage(15, 24, 15, 24)}},
+        {L"256 x 256 written 0", {oneImage(256, 32, 0, 32)}},
+        {L"bit count 0 in the directory", {oneImage(32, 32, 32, 0)}},
+        {L"three sizes", {oneImage(16, 32, 16, 32), oneImage(32, 8, 32, 8), oneImage(48, 32, 48, 32)}},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const auto& file : files) {
+        const std::wstring uri = fileURIOf(folder.write(std::to_wstring(n++) + L".ico", iconFile(file.entries)));
+        for (const std::wstring& form : {uri, L"icon" + uri + L"#0"}) {
+            Handle image(KIVO_ImageObject_LoadIcon(form.c_str(), 16, 16));
+            EXPECT_NE(image.get(), nullptr) << file.name << " " << form;
+            EXPECT_EQ(KIVO_ImageObject_GetWidth(image.get()), GetSystemMetrics(SM_CXSMICON)) << file.name;
+        }
+    }
+}
+
+// A module's icon resources reach the system's loader as an icon file's
+// images do, and are checked alike, by resource id and by position.
+TEST(ImageObjectExports, ModuleIconsWithMalformedImagesGiveNull) {
+    ScratchFolder folder;
+    wchar_t library[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"kivo.dll"), library, MAX_PATH);
+    const std::vector<uint8_t> sound = iconImage(IconImageSpec());
+    const std::vector<uint8_t> file = hugeHeightIconFile();
+    const std::vector<uint8_t> huge(file.begin() + 22, file.end());
+    const std::wstring path = folder.file(L"icons.dll");
+    ASSERT_TRUE(writeModuleWithResources(library, path,
+                                         {
+                                             {RT_ICON, 100, sound},
+                                             {RT_ICON, 101, huge},
+                                             {RT_GROUP_ICON, 1, iconGroup({{101, uint32_t(huge.size())}})},
+                                             {RT_GROUP_ICON, 2, iconGroup({{100, uint32_t(sound.size())}})},
+                                         }));
+    // The path of "file:///C:/...".
+    const std::wstring module = fileURIOf(path).substr(7);
+    const struct {
+        std::wstring uri;
+        bool loads;
+    } cases[] = {
+        {L"winresicon:" + module + L",-1", false},
+        {L"winresicon:" + module + L",-2", true},
+        {L"winresicon:" + module + L",0", false},
+        {L"winresicon:" + module + L",1", true},
+        {L"icon" + fileURIOf(path) + L"#0", false},
+        {L"icon" + fileURIOf(path) + L"#1", true},
+    };
+    for (const auto& c : cases) {
+        leaveALastError();
+        Handle image(KIVO_ImageObject_LoadIcon(c.uri.c_str(), 32, 32));
+        EXPECT_EQ(image.get() != nullptr, c.loads) << c.uri;
+        EXPECT_TRUE(hasNoLastError()) << c.uri;
+    }
+}

@@ -1,5 +1,6 @@
 #include "kivo/win32/CIconFactory.h"
 
+#include "crashhandler/CScopedLibrary.h"
 #include "kivo/CBase64InStream.h"
 #include "kivo/CBase64OutStream.h"
 #include "kivo/CEndOfStreamError.h"
@@ -18,6 +19,7 @@
 #include "kivo/win32/CScopedDC.h"
 #include "kivo/win32/CScopedGdiObject.h"
 #include "kivo/win32/CreateIconIndirectFunction.h"
+#include "kivo/win32/IconFileCheck.h"
 #include "kivo/win32/IconURIs.h"
 #include "kivo/win32/OsUtilities.h"
 
@@ -111,7 +113,8 @@ String nativePathOf(const String& path, const String& host) {
 // index, the icon resource whose id is the index's absolute value. The
 // caller destroys it. ExtractIconExW answers the index -1 with the number
 // of icons instead of an icon, so resource ids are loaded from the module
-// itself, at the size ExtractIconExW would give.
+// itself, at the size ExtractIconExW would give. Bytes that the system would
+// misread are refused first: null.
 HICON extractIcon(const String& file, int32_t index, bool small) {
     if (file->isNull())
         return nullptr;
@@ -119,6 +122,8 @@ HICON extractIcon(const String& file, int32_t index, bool small) {
     LPCWSTR path = static_cast<LPCWSTR>(wide->getData());
     HICON icon = nullptr;
     if (index >= 0) {
+        if (!isSoundIconSource(path, index))
+            return nullptr;
         UINT found = ExtractIconExW(path, index, small ? nullptr : &icon, small ? &icon : nullptr, 1);
         if (found == 0 && icon) {
             DestroyIcon(icon);
@@ -130,14 +135,13 @@ HICON extractIcon(const String& file, int32_t index, bool small) {
     const int64_t id = -static_cast<int64_t>(index);
     if (id > 0xFFFF)
         return nullptr;
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module)
+    crashhandler::CScopedLibrary module(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    LPCWSTR group = MAKEINTRESOURCEW(static_cast<WORD>(id));
+    if (!module.get() || !isSoundIconGroup(module.get(), group))
         return nullptr;
-    icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(static_cast<WORD>(id)), IMAGE_ICON,
+    return static_cast<HICON>(LoadImageW(module.get(), group, IMAGE_ICON,
                                          GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
                                          GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), 0));
-    FreeLibrary(module);
-    return icon;
 }
 
 P<IIcon> iconOver(HICON icon, bool ownsHandle) {
@@ -162,10 +166,12 @@ P<IIcon> CIconFactory::loadIcon(const IURI* uri, CSize size) {
         return loadResourceIcon(*uri, size);
     if (uri->hasScheme(String("embeddedresourceicon")))
         return loadEmbeddedIcon(*uri);
-    HICON icon = loadIconFromURI(uri, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    bool owned = false;
+    HICON icon =
+        loadIconFromURI(uri, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED, owned);
     if (!icon)
         throw loadError(*uri);
-    return iconOver(icon, false);
+    return iconOver(icon, owned);
 }
 
 P<IIcon> CIconFactory::loadSystemIcon(const IURI& uri) {
@@ -180,21 +186,15 @@ P<IIcon> CIconFactory::loadSystemIcon(const IURI& uri) {
 
 // The host is kept, so that an icon on a network share is looked for there.
 // An icon by position cannot be read from a file name with ",<index>"
-// appended; it is extracted and is then the icon object's own.
+// appended; it is extracted. Either way the icon is the object's own.
 P<IIcon> CIconFactory::loadIconFile(const IURI& uri) {
     String native = nativePathOf(uri.getPath(), uri.getHost());
     String fragment = uri.getFragment();
     if (fragment->isEmpty() || fragment->equals("-1")) {
-        HICON icon = nullptr;
-        if (!native->isNull()) {
-            String wide = String::toWChar(native);
-            icon = static_cast<HICON>(LoadImageW(nullptr, static_cast<LPCWSTR>(wide->getData()), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                 LR_LOADFROMFILE | LR_SHARED));
-        }
+        HICON icon = loadIconFromFile(native, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
         if (!icon)
             throw loadError(uri);
-        return iconOver(icon, false);
+        return iconOver(icon, true);
     }
     HICON icon = extractIcon(native, CInt::parse(fragment, 10), true);
     if (!icon)

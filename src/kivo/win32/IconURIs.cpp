@@ -7,6 +7,7 @@
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
 #include "kivo/win32/CWin32IconHandleURI.h"
+#include "kivo/win32/IconFileCheck.h"
 
 namespace kivo {
 namespace win32 {
@@ -59,7 +60,18 @@ HICON parseIconHandle(const IURI* uri) {
     return reinterpret_cast<HICON>(static_cast<uintptr_t>(handle));
 }
 
-HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags) {
+HICON loadIconFromFile(const String& nativePath, int cx, int cy) {
+    if (nativePath->isNull())
+        return nullptr;
+    String wide = String::toWChar(nativePath);
+    LPCWSTR path = static_cast<LPCWSTR>(wide->getData());
+    if (!isSoundIconFile(path))
+        return nullptr;
+    return static_cast<HICON>(LoadImageW(nullptr, path, IMAGE_ICON, cx, cy, LR_LOADFROMFILE));
+}
+
+HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags, bool& callerOwns) {
+    callerOwns = false;
     if (uri->hasScheme(String(L"winModRes"))) {
         HMODULE module = getResourceModule(uri);
         String name = getResourceName(uri);
@@ -71,12 +83,8 @@ HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags) {
     }
     if (uri->hasScheme(String(L"winHandle")))
         return parseIconHandle(uri);
-    String native = toNativePath(uri, false);
-    if (native->isNull())
-        return nullptr;
-    native = String::toWChar(native);
-    return static_cast<HICON>(LoadImageW(nullptr, static_cast<LPCWSTR>(native->getData()), IMAGE_ICON, cx, cy,
-                                         flags | LR_LOADFROMFILE));
+    callerOwns = true;
+    return loadIconFromFile(toNativePath(uri, false), cx, cy);
 }
 
 } // namespace win32

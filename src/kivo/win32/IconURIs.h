@@ -38,12 +38,18 @@ String getResourceName(const IURI* uri);
 // unsigned decimal number. Null without a path; CParseError for other text.
 HICON parseIconHandle(const IURI* uri);
 
+// The icon of an icon file at cx x cy, the caller's to destroy: the system
+// keeps a shared icon from a file until the process ends. Null when the file
+// holds no sound icon (see isSoundIconFile) or cannot be loaded.
+HICON loadIconFromFile(const String& nativePath, int cx, int cy);
+
 // The icon of a "winHandle" URI, of a "winModRes" URI, or of the icon file
-// that the URI's native path names, at cx x cy. None of them is the
-// caller's to destroy: a "winHandle" icon belongs to whoever made it, the
-// others come from the system's cache when flags hold LR_SHARED. Null when
-// there is no such icon.
-HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags);
+// that the URI's native path names, at cx x cy; flags are those of a
+// "winModRes" load. callerOwns says whether the caller destroys it: a
+// "winHandle" icon belongs to whoever made it, a "winModRes" one to the
+// system's cache when flags hold LR_SHARED, a file's icon to the caller
+// (see loadIconFromFile). Null when there is no such icon.
+HICON loadIconFromURI(const IURI* uri, int cx, int cy, UINT flags, bool& callerOwns);
 
 } // namespace win32
 } // namespace kivo

@@ -306,22 +306,22 @@ TEST_F(CIconFactoryTest, SystemIconsComeFromTheSmallImageListAtItsSize) {
     EXPECT_THROW(m_factory->loadIcon(uriOf(L"winsysicon:first").get(), m_small), CParseError);
 }
 
-TEST_F(CIconFactoryTest, IconFilesLoadAtTheSmallIconSizeFromTheSystemCache) {
+TEST_F(CIconFactoryTest, IconFilesLoadAtTheSmallIconSizeAsTheIconsOwn) {
     test::ScratchFolder folder;
     std::wstring path = folder.write(L"big.ico", icoFile(32, 0xFF2040C0));
     String native = String::fromWChar(path.c_str(), -1);
-    const P<IURI> shared[] = {
+    const P<IURI> files[] = {
         toUri(native),
         win32::createIconFileURI(native, -1),
     };
-    for (const P<IURI>& uri : shared) {
+    for (const P<IURI>& uri : files) {
         P<IIcon> icon = m_factory->loadIcon(uri.get(), CSize{48, 48});
         EXPECT_EQ(icon->getSize().width, GetSystemMetrics(SM_CXSMICON)) << textOf(uri);
         EXPECT_EQ(icon->getSize().height, GetSystemMetrics(SM_CYSMICON)) << textOf(uri);
-        EXPECT_FALSE(ownsHandle(icon)) << textOf(uri);
+        EXPECT_TRUE(ownsHandle(icon)) << textOf(uri);
         HICON handle = handleOf(icon);
         icon = nullptr;
-        EXPECT_TRUE(isLiveIcon(handle)) << textOf(uri);
+        EXPECT_FALSE(isLiveIcon(handle)) << textOf(uri);
     }
 
     // An icon by position is extracted from the file and is the object's own.

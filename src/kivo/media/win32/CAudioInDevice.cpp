@@ -14,7 +14,7 @@ namespace win32 {
 
 CAudioInDevice::CAudioInDevice(const PaDeviceInfo* info, int32_t deviceIndex)
     : m_identity(info, deviceIndex, CAudioDeviceIdentity::kInput), m_state(0), m_stream(nullptr), m_volume(1.0),
-      m_framesPerBuffer(512), m_bytesPerFrame(0), m_recordingStart(0.0) {}
+      m_framesPerBuffer(512), m_bytesPerFrame(0), m_recordingStart(0.0), m_callbackThread() {}
 
 CAudioInDevice::~CAudioInDevice() {
     if (PaStream* stream = currentStream())
@@ -111,6 +111,7 @@ void CAudioInDevice::close() {
 }
 
 bool CAudioInDevice::isOpened() {
+    std::optional<CLock> streamLock = lockStream();
     CLock lock(m_deviceLock);
     PaStream* stream = currentStream();
     if (!stream)
@@ -126,6 +127,7 @@ int32_t CAudioInDevice::getState() const {
 }
 
 double CAudioInDevice::getElapsedTime() {
+    std::optional<CLock> streamLock = lockStream();
     CLock lock(m_deviceLock);
     if (m_state.load() != 1)
         return 0.0;
@@ -143,6 +145,7 @@ void CAudioInDevice::setVolume(double volume) {
 }
 
 void CAudioInDevice::startRecording() {
+    std::optional<CLock> streamLock = lockStream();
     CLock lock(m_deviceLock);
     if (m_state.load() == 1)
         return;
@@ -191,6 +194,11 @@ int CAudioInDevice::paStreamCallback(const void* input, void* output, unsigned l
 int CAudioInDevice::processBuffer(const void* input, void*, unsigned long frameCount,
                                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags) {
     CLock lock(m_callbackLock);
+    m_callbackThread.store(std::this_thread::get_id());
+    struct Leave {
+        std::atomic<std::thread::id>& thread;
+        ~Leave() { thread.store(std::thread::id()); }
+    } leave{m_callbackThread};
     CAudioFormat* format = m_format.get();
     if (!input || !format)
         return paContinue;
@@ -222,6 +230,12 @@ PaStream* CAudioInDevice::currentStream() const {
     if (m_stream && !m_identity.isCurrent())
         m_stream = nullptr;
     return m_stream;
+}
+
+std::optional<CLock> CAudioInDevice::lockStream() const {
+    if (m_callbackThread.load() == std::this_thread::get_id())
+        return std::nullopt;
+    return std::optional<CLock>(std::in_place, m_streamLock);
 }
 
 void CAudioInDevice::stopAndClose(PaStream* stream) {

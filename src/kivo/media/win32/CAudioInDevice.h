@@ -5,11 +5,15 @@
 // Three locks: the callback lock, held by PortAudio's thread for the whole of
 // a buffer; the device lock, held only briefly (never while waiting for
 // PortAudio), so that a listener's stop can take it from the callback; and
-// the stream lock, which orders opening and closing and is held while
-// PortAudio waits for a running callback. The callback never takes the
-// stream lock, so closing cannot wait on a callback that waits on it.
+// the stream lock, held by every use of the stream from opening to closing
+// (also while PortAudio waits for a running callback), so that no thread
+// hands PortAudio a stream that is being closed. The callback never takes the
+// stream lock, so closing cannot wait on a callback that waits on it: a
+// listener asking about the device from the callback uses the stream without
+// it, as a stream stays open while its callback runs.
 #pragma once
 
+#include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
 #include "kivo/TFrailArray.h"
@@ -20,6 +24,8 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 namespace kivo {
 namespace media {
@@ -75,6 +81,9 @@ private:
     PaStream* currentStream() const;
     // Stops and closes a stream; raises CPortaudioException and keeps it on failure.
     static void stopAndClose(PaStream* stream);
+    // The stream lock, or none on the thread of this device's running
+    // callback, whose stream cannot close before it returns.
+    std::optional<CLock> lockStream() const;
 
     CAudioDeviceIdentity m_identity;
     std::atomic<int32_t> m_state;
@@ -88,6 +97,7 @@ private:
     CMutexHolder m_callbackLock;
     double m_recordingStart;
     TFrailArray<IAudioInDeviceListener> m_listeners;
+    std::atomic<std::thread::id> m_callbackThread;
 };
 
 } // namespace win32

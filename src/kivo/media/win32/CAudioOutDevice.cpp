@@ -54,13 +54,12 @@ bool CAudioOutDevice::isSystemDefault() const {
 void CAudioOutDevice::open(CAudioFormat* format) {
     if (!format)
         throw CInvalidArgError(String(L"format"), String(L"CAudioOutDevice::open"), this);
+    // Held from the check on: two opens at once would each open a stream.
+    CLock lock(m_deviceLock);
     if (isOpened())
         return;
     m_identity.checkCurrent();
-    {
-        CLock lock(m_deviceLock);
-        m_format = format;
-    }
+    m_format = format;
     PaStreamParameters parameters = {};
     parameters.device = m_identity.getIndex();
     parameters.channelCount = format->getChannels();
@@ -68,7 +67,6 @@ void CAudioOutDevice::open(CAudioFormat* format) {
     parameters.suggestedLatency = m_identity.getDefaultLowLatency();
     parameters.hostApiSpecificStreamInfo = nullptr;
 
-    CLock lock(m_deviceLock);
     PaStream* stream = nullptr;
     const PaError result = portAudio().openStream(&stream, nullptr, &parameters, format->getSampleRate(),
                                                   static_cast<unsigned long>(m_framesPerBuffer), paClipOff,
@@ -82,15 +80,16 @@ void CAudioOutDevice::open(CAudioFormat* format) {
 }
 
 void CAudioOutDevice::close() {
+    // Held throughout, so that no play starts the stream again between the
+    // stop and the close.
+    CLock lock(m_deviceLock);
     if (!isOpened()) {
         // A stream of an ended session is gone already.
-        CLock lock(m_deviceLock);
         m_opened = false;
         return;
     }
     if (m_state.load() == 1)
         stop();
-    CLock lock(m_deviceLock);
     if (PaStream* stream = currentStream()) {
         const PaError result = portAudio().closeStream(stream);
         if (result != paNoError)
@@ -102,6 +101,7 @@ void CAudioOutDevice::close() {
 }
 
 bool CAudioOutDevice::isOpened() {
+    CLock lock(m_deviceLock);
     return currentStream() && m_opened;
 }
 

@@ -1,5 +1,6 @@
 // An audio output device over PortAudio, playing from a byte queue that its
-// callers fill at any time; an empty queue plays silence. PortAudio's thread
+// callers fill at any time; an empty queue plays silence. Every use of the
+// stream, from opening to closing, holds the device lock. PortAudio's thread
 // takes only the buffer lock, so the device lock may be held while PortAudio
 // waits for a running callback.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "kivo/media/win32/AudioListenerProbe.h"
 #include "kivo/media/win32/FakePortAudio.h"
+#include "kivo/media/win32/OpenCloseRounds.h"
 #include "kivo/CException.h"
 #include "kivo/Cast.h"
 #include "kivo/TestText.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace kivo;
 using namespace kivo::media;
@@ -206,6 +209,70 @@ TEST_F(CAudioInDeviceTest, ElapsedTimeCountsFromTheFirstStartOfRecording) {
     EXPECT_EQ(2.5, device->getElapsedTime());
 }
 
+// Close holds back other threads' questions until the stream is gone: none
+// may hand PortAudio the stream once it is closed.
+TEST_F(CAudioInDeviceTest, QuestionsWhileClosingNeverReachTheClosedStream) {
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    // PortAudio's close takes a while; a question that gets in meanwhile ends the wait.
+    fake.onClose = [&] {
+        for (int i = 0; i < 50 && fake.usesAfterClose == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        while (!done) {
+            device->isOpened();
+            device->getElapsedTime();
+            device->startRecording();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device->close();
+    done = true;
+    asker.join();
+    EXPECT_EQ(0, fake.usesAfterClose);
+    EXPECT_FALSE(device->isOpened());
+}
+
+// PortAudio's stop waits for a running callback; a listener asking about the
+// device from that callback must get its answer meanwhile.
+TEST_F(CAudioInDeviceTest, AListenerAsksAboutTheDeviceWhileCloseWaitsForItsCallback) {
+    std::promise<void> inCallback;
+    std::promise<void> stoppingPromise;
+    std::shared_future<void> stopping = stoppingPromise.get_future().share();
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    listener->onData = [&] {
+        inCallback.set_value();
+        stopping.wait();
+        device->isOpened();
+        device->getElapsedTime();
+        device->startRecording();
+        return true;
+    };
+    device->addListener(listener);
+    device->open(make<CAudioFormat>(44100, 16, 1));
+    device->startRecording();
+    std::atomic<bool> returned{false};
+    std::thread callback([&] {
+        std::vector<int16_t> samples = {1, 2};
+        deliver(samples, 1);
+        returned = true;
+    });
+    inCallback.get_future().wait();
+    bool returnedWhileStopping = false;
+    fake.onStop = [&] {
+        stoppingPromise.set_value();
+        for (int i = 0; i < 1000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        returnedWhileStopping = returned;
+    };
+    device->close();
+    callback.join();
+    EXPECT_TRUE(returnedWhileStopping);
+    EXPECT_EQ(1, listener->dataCalls);
+    device->removeListener(listener);
+}
+
 // Against Wine's ALSA null device: a stream that really calls back.
 class CAudioInDeviceRealTest : public testing::Test {
 protected:
@@ -292,5 +359,51 @@ TEST_F(CAudioInDeviceRealTest, RecordsAmplifiedBuffersFromARealStream) {
     ASSERT_TRUE(waitFor([&] { return listener->dataCalls > 2; }));
     EXPECT_GE(device->getElapsedTime(), 0.0);
     device->close();
+    EXPECT_FALSE(device->isOpened());
+}
+
+// Four threads ask about the device and start recording, and a listener asks
+// from the callback, while a fifth thread opens and closes it 2,000 times.
+TEST_F(CAudioInDeviceRealTest, QuestionsAndStartsFromOtherThreadsWhileOneOpensAndCloses) {
+    // WASAPI's streams open and close fastest under Wine.
+    P<IArray> inputs = system->getAudioInDevices();
+    for (int32_t i = 0; i < inputs->getCount(); ++i) {
+        P<IWin32AudioDevice> input = cast<IWin32AudioDevice>(inputs->get(i));
+        if (input->getMediaAPI() == 2)
+            index = input->getDeviceIndex();
+    }
+    P<CAudioInDevice> device = newDevice();
+    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 1);
+    ASSERT_TRUE(format);
+    P<AudioListenerProbe> listener = make<AudioListenerProbe>();
+    listener->onData = [&] {
+        device->getElapsedTime();
+        return device->isOpened();
+    };
+    device->addOwnedListener(listener);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i) {
+        askers.emplace_back([&, i] {
+            while (!done) {
+                try {
+                    if (i < 2) {
+                        device->isOpened();
+                        device->getElapsedTime();
+                    } else {
+                        device->startRecording();
+                        if (i == 3)
+                            device->stopRecording();
+                    }
+                } catch (...) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    EXPECT_NO_THROW(test::openAndCloseWhileOthersRun(*device, format, 2000, done, askers));
+    EXPECT_EQ(0, failures);
     EXPECT_FALSE(device->isOpened());
 }

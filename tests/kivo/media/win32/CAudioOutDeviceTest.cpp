@@ -1,6 +1,7 @@
 #include "kivo/media/win32/CAudioOutDevice.h"
 
 #include "kivo/media/win32/FakePortAudio.h"
+#include "kivo/media/win32/OpenCloseRounds.h"
 #include "kivo/CException.h"
 #include "kivo/Cast.h"
 #include "kivo/TestText.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -193,16 +196,48 @@ TEST_F(CAudioOutDeviceTest, OpenFailures) {
     EXPECT_EQ(1, device->getState());
 }
 
-// Against Wine's ALSA null device.
-TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
-    P<CSystem> system = make<CSystem>();
-    P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
-    if (!found)
-        GTEST_SKIP() << "Wine shows no output device here";
-    const int32_t index = found->getDeviceIndex();
-    P<CAudioOutDevice> device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
-    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 2);
-    ASSERT_TRUE(format);
+// A second open while the first is still opening waits for it and then
+// finds the device open: one stream, not two.
+TEST_F(CAudioOutDeviceTest, TwoOpensAtOnceOpenOneStream) {
+    std::promise<void> openingPromise;
+    std::future<void> opening = openingPromise.get_future();
+    fake.onOpen = [&] {
+        if (fake.openCalls == 1) {
+            openingPromise.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    P<CAudioFormat> format = make<CAudioFormat>(44100, 16, 2);
+    std::thread first([&] { device->open(format); });
+    opening.wait();
+    device->open(format);
+    first.join();
+    EXPECT_EQ(1, fake.openCalls);
+    EXPECT_TRUE(device->isOpened());
+    device->close();
+    EXPECT_EQ(1, fake.closeCalls);
+}
+
+// Against Wine's ALSA null device: the default output device in 16-bit stereo.
+class CAudioOutDeviceRealTest : public testing::Test {
+protected:
+    void SetUp() override {
+        system = make<CSystem>();
+        P<IAudioOutDevice> found = system->getAudioOutSystemDefault();
+        if (!found)
+            GTEST_SKIP() << "Wine shows no output device here";
+        const int32_t index = found->getDeviceIndex();
+        device = make<CAudioOutDevice>(realPortAudio().getDeviceInfo(index), index);
+        format = device->findBestFittingAudioFormat(44100, 2, 2);
+        ASSERT_TRUE(format);
+    }
+
+    P<CSystem> system;
+    P<CAudioOutDevice> device;
+    P<CAudioFormat> format;
+};
+
+TEST_F(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
     device->open(format);
     std::vector<uint8_t> bytes(4 * 4410, 0);
     device->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -212,5 +247,41 @@ TEST(CAudioOutDeviceRealTest, PlaysTheQueueOnARealStream) {
     EXPECT_EQ(0, device->getBufferedSize());
     device->stop();
     device->close();
+    EXPECT_FALSE(device->isOpened());
+}
+
+// Four threads ask about the device, play, pause and stop it while a fifth
+// opens and closes it 2,000 times.
+TEST_F(CAudioOutDeviceRealTest, QuestionsAndPlayingFromOtherThreadsWhileOneOpensAndCloses) {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> others;
+    for (int i = 0; i < 4; ++i) {
+        others.emplace_back([&, i] {
+            const uint8_t silence[64] = {};
+            while (!done) {
+                // Pausing or playing a device that is not open may be refused.
+                try {
+                    switch (i) {
+                    case 0:
+                        device->isOpened();
+                        device->getElapsedTime();
+                        break;
+                    case 1:
+                        device->write(silence, sizeof silence);
+                        device->play();
+                        break;
+                    case 2:
+                        device->pause();
+                        break;
+                    default:
+                        device->stop();
+                        break;
+                    }
+                } catch (const CException&) {
+                }
+            }
+        });
+    }
+    EXPECT_NO_THROW(test::openAndCloseWhileOthersRun(*device, format, 2000, done, others));
     EXPECT_FALSE(device->isOpened());
 }

@@ -6,6 +6,7 @@
 
 #include "kivo/media/win32/PortAudioFunctions.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <string>
@@ -56,6 +57,8 @@ public:
                                   PaStreamCallback* callback, void* userData) -> PaError {
             FakePortAudio* fake = current();
             ++fake->openCalls;
+            if (fake->onOpen)
+                fake->onOpen();
             fake->parameters = input ? *input : *output;
             fake->openedForInput = input != nullptr;
             fake->rate = rate;
@@ -68,10 +71,12 @@ public:
             *stream = fake->stream();
             fake->active = 0;
             fake->stopped = 1;
+            fake->closed = false;
             return paNoError;
         };
         functions.startStream = [](PaStream*) -> PaError {
             FakePortAudio* fake = current();
+            fake->noteUse();
             ++fake->startCalls;
             if (fake->startResult != paNoError)
                 return fake->startResult;
@@ -81,7 +86,10 @@ public:
         };
         functions.stopStream = [](PaStream*) -> PaError {
             FakePortAudio* fake = current();
+            fake->noteUse();
             ++fake->stopCalls;
+            if (fake->onStop)
+                fake->onStop();
             fake->active = 0;
             fake->stopped = 1;
             return paNoError;
@@ -99,12 +107,18 @@ public:
         };
         functions.closeStream = [](PaStream*) -> PaError {
             FakePortAudio* fake = current();
+            fake->noteUse();
             ++fake->closeCalls;
-            return fake->closeResult;
+            if (fake->closeResult != paNoError)
+                return fake->closeResult;
+            fake->closed = true;
+            if (fake->onClose)
+                fake->onClose();
+            return paNoError;
         };
-        functions.isStreamActive = [](PaStream*) -> PaError { return current()->active; };
-        functions.isStreamStopped = [](PaStream*) -> PaError { return current()->stopped; };
-        functions.getStreamTime = [](PaStream*) -> PaTime { return current()->streamTime; };
+        functions.isStreamActive = [](PaStream*) -> PaError { return current()->noteUse(), current()->active; };
+        functions.isStreamStopped = [](PaStream*) -> PaError { return current()->noteUse(), current()->stopped; };
+        functions.getStreamTime = [](PaStream*) -> PaTime { return current()->noteUse(), current()->streamTime; };
         functions.getLastHostErrorInfo = []() -> const PaHostErrorInfo* { return &current()->hostError; };
     }
 
@@ -175,11 +189,26 @@ public:
     PaStreamFlags flags = 0;
     PaStreamCallback* callback = nullptr;
     void* userData = nullptr;
-    PaError active = 0;
-    PaError stopped = 1;
-    PaTime streamTime = 0.0;
+    std::atomic<PaError> active{0};
+    std::atomic<PaError> stopped{1};
+    std::atomic<PaTime> streamTime{0.0};
+
+    // Run inside openStream, stopStream and a successful closeStream, where
+    // PortAudio takes its time.
+    std::function<void()> onOpen;
+    std::function<void()> onStop;
+    std::function<void()> onClose;
+    // The stream has been closed and not opened again.
+    std::atomic<bool> closed{false};
+    // Calls that handed the closed stream to PortAudio.
+    std::atomic<int> usesAfterClose{0};
 
 private:
+    void noteUse() {
+        if (closed)
+            ++usesAfterClose;
+    }
+
     static FakePortAudio*& current() {
         static FakePortAudio* fake = nullptr;
         return fake;
