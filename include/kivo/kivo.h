@@ -200,8 +200,9 @@ KIVO_API void KIVO_CALL KIVO_IURI_makeRelative(KIVO_HANDLE uri, KIVO_HANDLE base
 /* Log levels: 0 DEBUG, 1 INFO, 2 WARNING, 3 ERROR; any other number is taken as
    it is. A log writes the lines at or above its minimum level (INFO at first).
    A log handle is the manager's or a text-file log's; NULL or any other handle
-   gives 0 with an empty last error and reaches no log. A NULL text counts as empty. Failures of every
-   guarded export reach the manager as ERROR lines of the component "kivo_shared". */
+   gives 0 with an empty last error and reaches no log. A NULL text counts as
+   empty. Failures of every guarded export reach the manager as ERROR lines of
+   the component "kivo_shared". */
 
 /* New handle of the global log manager, which passes each line it accepts to the logs
    registered for the line's component and then to those for all components. Not
