@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include <tmmintrin.h>
+
 namespace kivo {
 namespace gui {
 
@@ -64,6 +66,11 @@ int32_t loopSize(int32_t bytesPerPixel) {
     return bytesPerPixel >= 2 && bytesPerPixel <= 4 ? bytesPerPixel : 1;
 }
 
+bool processorShufflesBytes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
 } // namespace
 
 CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBAPixelFormat* target)
@@ -80,7 +87,10 @@ CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBA
       m_sourceMask{},
       m_table{},
       m_ownedTable{},
-      m_convertRow(nullptr) {
+      m_convertRow(nullptr),
+      m_shuffleBytes(false),
+      m_shuffle{},
+      m_shuffleConstant{} {
     try {
         m_rowSize = ((m_target->getBitsPerPixel() + 7) >> 3) * m_width;
         if (m_rowSize >= 1) {
@@ -127,6 +137,7 @@ CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBA
         m_sourceBytesPerPixel = (from->getBitsPerPixel() + 7) >> 3;
         m_targetBytesPerPixel = (m_target->getBitsPerPixel() + 7) >> 3;
         m_convertRow = rowFunctionFor(m_sourceBytesPerPixel, m_targetBytesPerPixel);
+        m_shuffleBytes = buildByteShuffle(*from) && processorShufflesBytes();
     } catch (...) {
         // The destructor does not run for a constructor that raises.
         for (uint32_t* table : m_ownedTable)
@@ -148,7 +159,7 @@ P<CRGBAImageScanConverter> CRGBAImageScanConverter::create(IImageScan* source, c
 
 template <int SourceSize, int TargetSize>
 void CRGBAImageScanConverter::convertRow(const CRGBAImageScanConverter& converter, const uint8_t* source,
-                                         uint8_t* target) {
+                                         uint8_t* target, int32_t count) {
     const uint32_t* const r = converter.m_table[0];
     const uint32_t* const g = converter.m_table[1];
     const uint32_t* const b = converter.m_table[2];
@@ -156,7 +167,7 @@ void CRGBAImageScanConverter::convertRow(const CRGBAImageScanConverter& converte
     const int32_t* const from = converter.m_sourceShift;
     const int32_t* const to = converter.m_targetShift;
     const uint32_t* const mask = converter.m_sourceMask;
-    for (int32_t x = converter.m_width; x > 0; --x, source += SourceSize, target += TargetSize) {
+    for (int32_t x = count; x > 0; --x, source += SourceSize, target += TargetSize) {
         const uint32_t p = readPixel<SourceSize>(source);
         writePixel<TargetSize>(target, r[(p >> from[0]) & mask[0]] << to[0] | g[(p >> from[1]) & mask[1]] << to[1] |
                                            b[(p >> from[2]) & mask[2]] << to[2] |
@@ -175,6 +186,74 @@ CRGBAImageScanConverter::RowFunction CRGBAImageScanConverter::rowFunctionFor(int
     return loops[loopSize(sourceSize) - 1][loopSize(targetSize) - 1];
 }
 
+bool CRGBAImageScanConverter::buildByteShuffle(const IRGBAPixelFormat& from) {
+    const int32_t sourceSize = m_sourceBytesPerPixel;
+    const int32_t targetSize = m_targetBytesPerPixel;
+    if ((sourceSize != 3 && sourceSize != 4) || (targetSize != 3 && targetSize != 4))
+        return false;
+    int32_t sourceByte[4] = {-1, -1, -1, -1};
+    uint32_t constant = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int32_t targetShift = m_targetShift[c];
+        if (m_sourceMask[c] == 0) {
+            // Every pixel gives the channel the value of entry 0.
+            const uint32_t value = m_table[c][0];
+            if (value == 0)
+                continue;
+            if (targetShift < 0 || targetShift > 31)
+                return false;
+            constant |= value << targetShift;
+        } else if (m_target->getChannelBits(c) <= 0) {
+            continue; // a table of zeros
+        } else if (from.getChannelBits(c) == 8 && m_target->getChannelBits(c) == 8 && m_sourceShift[c] >= 0 &&
+                   m_sourceShift[c] <= 24 && m_sourceShift[c] % 8 == 0 && targetShift >= 0 && targetShift <= 24 &&
+                   targetShift % 8 == 0) {
+            const int32_t read = m_sourceShift[c] / 8;
+            const int32_t written = targetShift / 8;
+            // A byte past the source pixel reads as 0, one past the target pixel is not written.
+            if (read >= sourceSize || written >= targetSize)
+                continue;
+            if (sourceByte[written] >= 0)
+                return false; // two channels ORed into one byte
+            sourceByte[written] = read;
+        } else {
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t pixel = i / targetSize;
+        const int32_t byte = i % targetSize;
+        const bool inside = pixel < 4 && sourceByte[byte] >= 0;
+        m_shuffle[i] = uint8_t(inside ? pixel * sourceSize + sourceByte[byte] : 0x80);
+        m_shuffleConstant[i] = uint8_t(pixel < 4 ? constant >> (8 * byte) : 0);
+    }
+    return true;
+}
+
+// One shuffle moves four pixels; the stack of a 32-bit Windows caller may be
+// aligned to 4 bytes only.
+__attribute__((target("ssse3"), force_align_arg_pointer)) void
+CRGBAImageScanConverter::convertRowByShuffle(const uint8_t* source, uint8_t* target) const {
+    const int32_t sourceStep = 4 * m_sourceBytesPerPixel;
+    const int32_t targetStep = 4 * m_targetBytesPerPixel;
+    // Each step reads and writes 16 bytes: with 3-byte pixels the last steps
+    // would pass the row's end, so the final pixels go through the tables.
+    const int32_t margin = m_sourceBytesPerPixel == 3 || m_targetBytesPerPixel == 3 ? 6 : 4;
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffle));
+    const __m128i constant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffleConstant));
+    int32_t x = 0;
+    for (; x + margin <= m_width; x += 4, source += sourceStep, target += targetStep) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                         _mm_or_si128(_mm_shuffle_epi8(pixels, shuffle), constant));
+    }
+    m_convertRow(*this, source, target, m_width - x);
+}
+
+void CRGBAImageScanConverter::convertRowThroughTables(const uint8_t* source, uint8_t* target) const {
+    m_convertRow(*this, source, target, m_width);
+}
+
 CRect CRGBAImageScanConverter::getRect() {
     return m_source->getRect();
 }
@@ -187,7 +266,11 @@ uint8_t* CRGBAImageScanConverter::getRowData(int plane) {
     checkScanPlane(plane);
     // Before the first row the source's data lies outside its image.
     if (!m_rowConverted && m_rowBuffer && m_source->getRowIndex() >= 0) {
-        m_convertRow(*this, m_source->getRowData(0), m_rowBuffer);
+        const uint8_t* source = m_source->getRowData(0);
+        if (m_shuffleBytes)
+            convertRowByShuffle(source, m_rowBuffer);
+        else
+            convertRowThroughTables(source, m_rowBuffer);
         m_rowConverted = true;
     }
     return m_rowBuffer;
