@@ -66,6 +66,10 @@ int32_t loopSize(int32_t bytesPerPixel) {
     return bytesPerPixel >= 2 && bytesPerPixel <= 4 ? bytesPerPixel : 1;
 }
 
+bool isWholeByte(int32_t bits, int32_t shift) {
+    return bits == 8 && shift >= 0 && shift <= 24 && shift % 8 == 0;
+}
+
 bool processorShufflesBytes() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
@@ -205,9 +209,9 @@ bool CRGBAImageScanConverter::buildByteShuffle(const IRGBAPixelFormat& from) {
             constant |= value << targetShift;
         } else if (m_target->getChannelBits(c) <= 0) {
             continue; // a table of zeros
-        } else if (from.getChannelBits(c) == 8 && m_target->getChannelBits(c) == 8 && m_sourceShift[c] >= 0 &&
-                   m_sourceShift[c] <= 24 && m_sourceShift[c] % 8 == 0 && targetShift >= 0 && targetShift <= 24 &&
-                   targetShift % 8 == 0) {
+        } else if (isWholeByte(from.getChannelBits(c), m_sourceShift[c]) &&
+                   isWholeByte(m_target->getChannelBits(c), targetShift)) {
+            // 8 bits to 8 bits is the identity: the channel's byte moves as it is.
             const int32_t read = m_sourceShift[c] / 8;
             const int32_t written = targetShift / 8;
             // A byte past the source pixel reads as 0, one past the target pixel is not written.
@@ -241,13 +245,14 @@ CRGBAImageScanConverter::convertRowByShuffle(const uint8_t* source, uint8_t* tar
     const int32_t margin = m_sourceBytesPerPixel == 3 || m_targetBytesPerPixel == 3 ? 6 : 4;
     const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffle));
     const __m128i constant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffleConstant));
+    const int32_t width = m_width;
     int32_t x = 0;
-    for (; x + margin <= m_width; x += 4, source += sourceStep, target += targetStep) {
+    for (; x + margin <= width; x += 4, source += sourceStep, target += targetStep) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
                          _mm_or_si128(_mm_shuffle_epi8(pixels, shuffle), constant));
     }
-    m_convertRow(*this, source, target, m_width - x);
+    m_convertRow(*this, source, target, width - x);
 }
 
 void CRGBAImageScanConverter::convertRowThroughTables(const uint8_t* source, uint8_t* target) const {
