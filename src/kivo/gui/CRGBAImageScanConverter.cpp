@@ -92,7 +92,7 @@ CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBA
       m_table{},
       m_ownedTable{},
       m_convertRow(nullptr),
-      m_shuffleBytes(false),
+      m_shuffleRow(nullptr),
       m_shuffle{},
       m_shuffleConstant{} {
     try {
@@ -141,7 +141,8 @@ CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBA
         m_sourceBytesPerPixel = (from->getBitsPerPixel() + 7) >> 3;
         m_targetBytesPerPixel = (m_target->getBitsPerPixel() + 7) >> 3;
         m_convertRow = rowFunctionFor(m_sourceBytesPerPixel, m_targetBytesPerPixel);
-        m_shuffleBytes = buildByteShuffle(*from) && processorShufflesBytes();
+        if (buildByteShuffle(*from) && processorShufflesBytes())
+            m_shuffleRow = shuffleFunctionFor(m_sourceBytesPerPixel, m_targetBytesPerPixel);
     } catch (...) {
         // The destructor does not run for a constructor that raises.
         for (uint32_t* table : m_ownedTable)
@@ -236,23 +237,33 @@ bool CRGBAImageScanConverter::buildByteShuffle(const IRGBAPixelFormat& from) {
 
 // One shuffle moves four pixels; the stack of a 32-bit Windows caller may be
 // aligned to 4 bytes only.
+template <int SourceSize, int TargetSize>
 __attribute__((target("ssse3"), force_align_arg_pointer)) void
-CRGBAImageScanConverter::convertRowByShuffle(const uint8_t* source, uint8_t* target) const {
-    const int32_t sourceStep = 4 * m_sourceBytesPerPixel;
-    const int32_t targetStep = 4 * m_targetBytesPerPixel;
+CRGBAImageScanConverter::convertRowByShuffle(const CRGBAImageScanConverter& converter, const uint8_t* source,
+                                             uint8_t* target) {
     // Each step reads and writes 16 bytes: with 3-byte pixels the last steps
     // would pass the row's end, so the final pixels go through the tables.
-    const int32_t margin = m_sourceBytesPerPixel == 3 || m_targetBytesPerPixel == 3 ? 6 : 4;
-    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffle));
-    const __m128i constant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_shuffleConstant));
-    const int32_t width = m_width;
-    int32_t x = 0;
-    for (; x + margin <= width; x += 4, source += sourceStep, target += targetStep) {
+    constexpr int32_t margin = SourceSize == 3 || TargetSize == 3 ? 6 : 4;
+    const int32_t width = converter.m_width;
+    const int32_t steps = width >= margin ? (width - margin) / 4 + 1 : 0;
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(converter.m_shuffle));
+    const __m128i constant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(converter.m_shuffleConstant));
+#pragma GCC unroll 4
+    for (int32_t step = steps; step > 0; --step, source += 4 * SourceSize, target += 4 * TargetSize) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
                          _mm_or_si128(_mm_shuffle_epi8(pixels, shuffle), constant));
     }
-    m_convertRow(*this, source, target, width - x);
+    converter.m_convertRow(converter, source, target, width - 4 * steps);
+}
+
+CRGBAImageScanConverter::ShuffleFunction CRGBAImageScanConverter::shuffleFunctionFor(int32_t sourceSize,
+                                                                                     int32_t targetSize) {
+    static const ShuffleFunction loops[2][2] = {
+        {&convertRowByShuffle<3, 3>, &convertRowByShuffle<3, 4>},
+        {&convertRowByShuffle<4, 3>, &convertRowByShuffle<4, 4>},
+    };
+    return loops[sourceSize - 3][targetSize - 3];
 }
 
 void CRGBAImageScanConverter::convertRowThroughTables(const uint8_t* source, uint8_t* target) const {
@@ -272,8 +283,8 @@ uint8_t* CRGBAImageScanConverter::getRowData(int plane) {
     // Before the first row the source's data lies outside its image.
     if (!m_rowConverted && m_rowBuffer && m_source->getRowIndex() >= 0) {
         const uint8_t* source = m_source->getRowData(0);
-        if (m_shuffleBytes)
-            convertRowByShuffle(source, m_rowBuffer);
+        if (m_shuffleRow)
+            m_shuffleRow(*this, source, m_rowBuffer);
         else
             convertRowThroughTables(source, m_rowBuffer);
         m_rowConverted = true;

@@ -43,7 +43,7 @@ public:
     const uint32_t* getTable(int channel) const { return m_table[channel]; }
 
     // True when rows are converted by byte shuffles rather than tables.
-    bool usesByteShuffle() const { return m_shuffleBytes; }
+    bool usesByteShuffle() const { return m_shuffleRow != nullptr; }
     // Converts one row of width source pixels through the tables, whatever
     // the row loop in use: the general path that a fast path must agree with.
     void convertRowThroughTables(const uint8_t* source, uint8_t* target) const;
@@ -55,8 +55,13 @@ private:
     static void convertRow(const CRGBAImageScanConverter& converter, const uint8_t* source, uint8_t* target,
                            int32_t count);
     static RowFunction rowFunctionFor(int32_t sourceSize, int32_t targetSize);
+    using ShuffleFunction = void (*)(const CRGBAImageScanConverter& converter, const uint8_t* source,
+                                     uint8_t* target);
+    template <int SourceSize, int TargetSize>
+    static void convertRowByShuffle(const CRGBAImageScanConverter& converter, const uint8_t* source,
+                                    uint8_t* target);
+    static ShuffleFunction shuffleFunctionFor(int32_t sourceSize, int32_t targetSize);
     bool buildByteShuffle(const IRGBAPixelFormat& from);
-    void convertRowByShuffle(const uint8_t* source, uint8_t* target) const;
 
     P<IImageScan> m_source;
     P<CRGBAPixelFormat> m_target;
@@ -72,7 +77,8 @@ private:
     const uint32_t* m_table[4];
     uint32_t* m_ownedTable[4];
     RowFunction m_convertRow;
-    bool m_shuffleBytes;
+    // Null unless rows are converted by byte shuffles.
+    ShuffleFunction m_shuffleRow;
     // For four pixels: the source byte of each target byte (0x80: none) and
     // the constant bits ORed into it.
     uint8_t m_shuffle[16];
