@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 using namespace kivo;
@@ -280,11 +282,13 @@ void expectRowsAgreeWithTables(IRGBAPixelFormat* from, IRGBAPixelFormat* to, std
 TEST(CRGBAImageScanConverterTest, EveryRowLoopGivesTheBytesOfTheTables) {
     std::mt19937 random(5701);
     const std::vector<P<CRGBAPixelFormat>> named = namedFormats();
-    int shuffledPairs = 0;
+    // Each pair of 3- and 4-byte pixel sizes has a shuffle loop of its own.
+    std::set<std::pair<int, int>> shuffledSizes;
     auto check = [&](IRGBAPixelFormat* from, IRGBAPixelFormat* to) {
         bool shuffled = false;
         expectRowsAgreeWithTables(from, to, random, shuffled);
-        shuffledPairs += shuffled;
+        if (shuffled)
+            shuffledSizes.insert({bytesOf(*from), bytesOf(*to)});
     };
     for (const P<CRGBAPixelFormat>& from : named) {
         for (const P<CRGBAPixelFormat>& to : named)
@@ -293,7 +297,7 @@ TEST(CRGBAImageScanConverterTest, EveryRowLoopGivesTheBytesOfTheTables) {
     for (int pair = 0; pair < 300; ++pair)
         check(randomFormat(random), randomFormat(random));
     if (processorShufflesBytes())
-        EXPECT_GT(shuffledPairs, 100);
+        EXPECT_EQ(shuffledSizes, (std::set<std::pair<int, int>>{{3, 3}, {3, 4}, {4, 3}, {4, 4}}));
 }
 
 TEST(CRGBAImageScanConverterTest, ShufflesOnlyWhereEachTargetByteIsOneSourceByteOrAConstant) {
