@@ -138,7 +138,8 @@ KIVO_BENCHMARK({"convert 4096x4096 RGBA to 24 bits", "plain per-pixel loop",
             out[2] = uint8_t(p);
         }
         bench::keep(rgbOutput().data());
-    }});
+    },
+    1.2});
 
 KIVO_BENCHMARK({"blend 4096x4096 RGBA at opacity 0.5", "AlphaBlend",
     [] {

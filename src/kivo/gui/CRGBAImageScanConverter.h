@@ -1,8 +1,11 @@
 // Delivers the rows of a scan in one RGBA pixel format in another. Each
 // channel goes through a lookup table from source to target values, built
 // once per converter and shared between channels of the same widths; each
-// pair of pixel sizes (1 to 4 bytes) has its own row loop. A row is converted
-// at the first getRowData after the source moved, and only once.
+// pair of pixel sizes (1 to 4 bytes) has its own row loop. Where every target
+// byte is a copy of a source byte or a constant (8-bit channels at byte
+// positions, 3 or 4 bytes a pixel) and the processor can shuffle bytes, four
+// pixels at a time are moved in one shuffle instead. A row is converted at
+// the first getRowData after the source moved, and only once.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -39,12 +42,26 @@ public:
     // The table of a channel 0-3, indexed by the source channel's value.
     const uint32_t* getTable(int channel) const { return m_table[channel]; }
 
+    // True when rows are converted by byte shuffles rather than tables.
+    bool usesByteShuffle() const { return m_shuffleRow != nullptr; }
+    // Converts one row of width source pixels through the tables, whatever
+    // the row loop in use: the general path that a fast path must agree with.
+    void convertRowThroughTables(const uint8_t* source, uint8_t* target) const;
+
 private:
     using RowFunction = void (*)(const CRGBAImageScanConverter& converter, const uint8_t* source,
-                                 uint8_t* target);
+                                 uint8_t* target, int32_t count);
     template <int SourceSize, int TargetSize>
-    static void convertRow(const CRGBAImageScanConverter& converter, const uint8_t* source, uint8_t* target);
+    static void convertRow(const CRGBAImageScanConverter& converter, const uint8_t* source, uint8_t* target,
+                           int32_t count);
     static RowFunction rowFunctionFor(int32_t sourceSize, int32_t targetSize);
+    using ShuffleFunction = void (*)(const CRGBAImageScanConverter& converter, const uint8_t* source,
+                                     uint8_t* target);
+    template <int SourceSize, int TargetSize>
+    static void convertRowByShuffle(const CRGBAImageScanConverter& converter, const uint8_t* source,
+                                    uint8_t* target);
+    static ShuffleFunction shuffleFunctionFor(int32_t sourceSize, int32_t targetSize);
+    bool buildByteShuffle(const IRGBAPixelFormat& from);
 
     P<IImageScan> m_source;
     P<CRGBAPixelFormat> m_target;
@@ -60,6 +77,12 @@ private:
     const uint32_t* m_table[4];
     uint32_t* m_ownedTable[4];
     RowFunction m_convertRow;
+    // Null unless rows are converted by byte shuffles.
+    ShuffleFunction m_shuffleRow;
+    // For four pixels: the source byte of each target byte (0x80: none) and
+    // the constant bits ORed into it.
+    uint8_t m_shuffle[16];
+    uint8_t m_shuffleConstant[16];
 };
 
 } // namespace gui
