@@ -852,7 +852,8 @@ bool CURI::composeChild(const CURI& folder, const wchar_t* name, int length, boo
     if (asFolder)
         text.put(L'/');
 
-    m_text = text.take();
+    // Sharing the folder text's encoding spares a registry look-up per child.
+    m_text = text.take(pathUnits);
     m_textIsCurrent = true;
     m_relative = scheme->isNull();
     m_hierarchical = true;
