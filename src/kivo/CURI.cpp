@@ -808,10 +808,9 @@ void CURI::spanNameParts() {
 }
 
 bool CURI::composeChild(const CURI& folder, const wchar_t* name, int length, bool asFolder) {
-    // An empty name with asFolder, or one whose first character is "/", is
-    // an absolute path, which resolving keeps instead of merging; that test
-    // steps over lone surrogates, so a name that starts with a surrogate
-    // takes the general way too.
+    // Resolving keeps a path whose first character is "/" instead of merging
+    // it (an empty name with asFolder is "/"); as that test steps over lone
+    // surrogates, names that start with a surrogate take the general way too.
     if (length == 0 || name[0] == L'/' || isSurrogate(name[0]) || hasDotSegment(name, length))
         return false;
     String scheme = folder.field(kScheme);
