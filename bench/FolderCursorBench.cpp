@@ -86,6 +86,7 @@ KIVO_BENCHMARK({"list 10,000 files through the folder cursor", "FindFirstFileW l
             FindClose(search);
         }
         bench::keep(total);
-    }});
+    },
+    1.5});
 
 } // namespace

@@ -386,6 +386,20 @@ NameParts splitPathUnits(const wchar_t* units, int length) {
     return parts;
 }
 
+// Whether a "." or ".." segment stands in the units: resolving removes those.
+bool hasDotSegment(const wchar_t* units, int length) {
+    int begin = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i < length && units[i] != L'/')
+            continue;
+        int size = i - begin;
+        if ((size == 1 || size == 2) && units[begin] == L'.' && units[i - 1] == L'.')
+            return true;
+        begin = i + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 // In the order of Field.
@@ -545,6 +559,21 @@ P<CURI> CURI::createFromParts(std::nullptr_t, const String& path) {
 P<CURI> CURI::createFromParts(std::nullptr_t, const String& path, const String& fragment) {
     String null(nullptr);
     return make<CURI>(null, path, null, null, null, null, fragment);
+}
+
+P<CURI> CURI::createChild(const CURI& folder, const wchar_t* name, int length, bool asFolder) {
+    if (length < 0)
+        length = static_cast<int>(std::wcslen(name));
+    P<CURI> child = make<CURI>();
+    if (child->composeChild(folder, name, length, asFolder))
+        return child;
+    WideBuffer path(length + 1);
+    path.put(name, length);
+    if (asFolder)
+        path.put(L'/');
+    child = createFromParts(nullptr, path.take());
+    child->makeAbsolute(&folder);
+    return child;
 }
 
 void CURI::copyFrom(const IURI* source) {
@@ -776,6 +805,67 @@ void CURI::spanNameParts() {
         m_spans[kEscapedFileExtension] = Span{path.begin + parts.extensionBegin, path.end};
     if (parts.parentEnd >= 0)
         m_spans[kEscapedParentFolder] = Span{path.begin, path.begin + parts.parentEnd};
+}
+
+bool CURI::composeChild(const CURI& folder, const wchar_t* name, int length, bool asFolder) {
+    // Resolving keeps a path whose first character is "/" instead of merging
+    // it (an empty name with asFolder is "/"); as that test steps over lone
+    // surrogates, names that start with a surrogate take the general way too.
+    if (length == 0 || name[0] == L'/' || isSurrogate(name[0]) || hasDotSegment(name, length))
+        return false;
+    String scheme = folder.field(kScheme);
+    String authority = folder.field(kEscapedAuthority);
+    String folderPath = folder.field(kEscapedPath);
+    // A null field gives no units.
+    WideText schemeUnits(scheme);
+    WideText authorityUnits(authority);
+    WideText pathUnits(folderPath);
+    // Resolving keeps the folder's path up to its last "/".
+    int prefix = pathUnits.findLast(L'/', pathUnits.length() - 1) + 1;
+    if (hasDotSegment(pathUnits.data(), prefix))
+        return false;
+
+    int escapes = 0;
+    for (int i = 0; i < length; ++i)
+        if (!keptByEscape(name[i], kPathAllowed))
+            ++escapes;
+    const int sspBegin = scheme->isNull() ? 0 : schemeUnits.length() + 1;
+    const int pathBegin = sspBegin + (authority->isNull() ? 0 : authorityUnits.length() + 2);
+    const int end = pathBegin + prefix + length + 2 * escapes + (asFolder ? 1 : 0);
+    WideBuffer text(end);
+    if (!scheme->isNull()) {
+        text.put(schemeUnits.data(), schemeUnits.length());
+        text.put(L':');
+    }
+    if (!authority->isNull()) {
+        text.put(L"//", 2);
+        text.put(authorityUnits.data(), authorityUnits.length());
+    }
+    text.put(pathUnits.data(), prefix);
+    for (int i = 0; i < length; ++i) {
+        if (keptByEscape(name[i], kPathAllowed))
+            text.put(name[i]);
+        else
+            text.putEscape(name[i]);
+    }
+    if (asFolder)
+        text.put(L'/');
+
+    // Sharing the folder text's encoding spares a registry look-up per child.
+    m_text = text.take(pathUnits);
+    m_textIsCurrent = true;
+    m_relative = scheme->isNull();
+    m_hierarchical = true;
+    if (!scheme->isNull())
+        m_spans[kScheme] = Span{0, schemeUnits.length()};
+    m_spans[kEscapedSchemeSpecificPart] = Span{sspBegin, end};
+    if (!authority->isNull()) {
+        m_spans[kEscapedAuthority] = Span{sspBegin + 2, pathBegin};
+        parseAuthority(sspBegin + 2, pathBegin);
+    }
+    m_spans[kEscapedPath] = Span{pathBegin, end};
+    spanNameParts();
+    return true;
 }
 
 // --- the same steps on made fields

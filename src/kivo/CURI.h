@@ -50,6 +50,10 @@ public:
     // A relative URI of a path, and of a path with a fragment.
     static P<CURI> createFromParts(std::nullptr_t, const String& path);
     static P<CURI> createFromParts(std::nullptr_t, const String& path, const String& fragment);
+    // The URI of the item name (length units, -1: up to its terminating zero)
+    // in folder: exactly what resolving createFromParts(nullptr, name, with
+    // "/" appended when asFolder) against folder gives.
+    static P<CURI> createChild(const CURI& folder, const wchar_t* name, int length, bool asFolder);
 
     // Replaces every field by what source answers; nothing is parsed again.
     void copyFrom(const IURI* source);
@@ -216,6 +220,10 @@ private:
     void parseSchemeSpecificPart(int begin);
     void parseAuthority(int begin, int end);
     void spanNameParts();
+    // createChild without resolving: the child's text written at once and
+    // spanned as parsing would span it. False, with nothing changed, where
+    // resolving would also remove dot segments or not merge the paths.
+    bool composeChild(const CURI& folder, const wchar_t* name, int length, bool asFolder);
 
     // --- the same steps on made fields
     void parseAuthority(const String& escapedAuthority);

@@ -149,12 +149,9 @@ void CFileSystemFolderCursor::setAttributes(uint32_t attributes) {
 }
 
 P<IURI> CFileSystemFolderCursor::getURI() {
-    std::wstring name = m_findData.cFileName;
-    if (m_findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        name += L'/';
-    P<CURI> uri = CURI::createFromParts(nullptr, stringOf(name));
-    uri->makeAbsolute(&m_folderURI);
-    return uri;
+    // The name resolved against the folder, composed without parsing it again.
+    return CURI::createChild(m_folderURI, m_findData.cFileName, -1,
+                             (m_findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
 }
 
 P<IURI> CFileSystemFolderCursor::getIconURI(bool open) {

@@ -11,6 +11,7 @@
 
 #include "kivo/RaisedBy.h"
 #include "kivo/TestText.h"
+#include "kivo/UriAnswers.h"
 #include "kivo/win32/DiskEntrySetup.h"
 #include "kivo/win32/ScratchFolder.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,73 @@ TEST_F(CFileSystemFolderCursorTest, SettersChangeTheItemOnDiskAndTheCurrentEntry
     EXPECT_EQ(L"FileNotFoundError", raised.type);
     EXPECT_EQ(L"The file was not found.", raised.message);
     EXPECT_EQ(0u, cursor->getAttributes());
+}
+
+// Names a disk can hold with every class of character a URI escapes or
+// keeps, and a seeded set of random ones.
+std::vector<std::wstring> diskNames() {
+    std::vector<std::wstring> names = {
+        L"a b#.txt", L"100% sure", L"%41%25", L"caf\u00E9.txt", L"\u65E5\u672C.txt", L"\U0001F600.png",
+        L"x;y=z&w+v$,@.txt", L"[b] {c} ^`~!'()-_", L"...dots", L".hidden", L"a.b.c", L"noext",
+        std::wstring(200, L'n') + L".txt",
+    };
+    std::mt19937 random(57);
+    const std::wstring pool = L"ab Z09.%#;=&+$,@[]{}^`~!'()-_\u00E9\u00FF\u0100\u65E5";
+    for (int i = 0; i < 40; ++i) {
+        std::wstring name = L"r" + std::to_wstring(i);
+        for (int length = 1 + static_cast<int>(random() % 10); length > 0; --length)
+            name += random() % 6 == 0 ? std::wstring(L"\U0001F600") : std::wstring(1, pool[random() % pool.size()]);
+        names.push_back(name + L"x");
+    }
+    return names;
+}
+
+// Every listed item's URI against the item's name resolved the general way.
+int expectURIsAgreeWithResolvedNames(IFileObjectCursor* cursor, const IURI* folder) {
+    CURI base(folder);
+    int seen = 0;
+    while (cursor->next()) {
+        String name = cursor->getName();
+        if (cursor->isFolder())
+            name = name + L"/";
+        P<CURI> resolved = CURI::createFromParts(nullptr, name);
+        resolved->makeAbsolute(&base);
+        EXPECT_EQ(kivotest::everyAnswer(*resolved), kivotest::everyAnswer(*cursor->getURI())) << textOf(folder);
+        ++seen;
+    }
+    return seen;
+}
+
+TEST(CFileSystemFolderCursorURIs, AgreeWithTheResolvedNamesOfARealFolder) {
+    ScratchFolder scratch;
+    const std::wstring inner = L"f o%#\u00E9\U0001F600";
+    std::vector<std::wstring> names = diskNames();
+    CreateDirectoryW(scratch.file(inner).c_str(), nullptr);
+    CreateDirectoryW(scratch.file(L"sub dir#1").c_str(), nullptr);
+    for (const std::wstring& name : names) {
+        scratch.write(name, {});
+        scratch.write(inner + L"\\" + name, {});
+    }
+    const std::wstring innerPath = scratch.file(inner);
+    const P<IURI> listed[] = {
+        folderUriOf(scratch.path()),
+        uriOf(scratch.path()),
+        CURI::create(folderUriOf(scratch.path())->toString()),
+        folderUriOf(innerPath),
+        uriOf(innerPath),
+        CURI::create(folderUriOf(innerPath)->toString()),
+    };
+    for (const P<IURI>& folder : listed) {
+        int seen = expectURIsAgreeWithResolvedNames(CFileSystemFolderCursor::create(folder, String(nullptr)), folder);
+        EXPECT_LE(static_cast<int>(names.size()), seen) << textOf(folder);
+    }
+
+    // A sub-folder cursor lists against the URI its folder item made.
+    P<CFileSystemFolderCursor> cursor = CFileSystemFolderCursor::create(folderUriOf(scratch.path()), String(L"f o*"));
+    ASSERT_TRUE(cursor->next());
+    P<IURI> innerURI = cursor->getURI();
+    EXPECT_LE(static_cast<int>(names.size()),
+              expectURIsAgreeWithResolvedNames(cursor->createSubFolderCursor(), innerURI));
 }
 
 } // namespace
