@@ -6,10 +6,48 @@
 #include "kivo/CVariantInt64.h"
 #include "kivo/CVariantString.h"
 #include "kivo/Cast.h"
+#include "kivo/ICharEncoding.h"
+#include "kivo/Unicode.h"
+
+#include <cstdint>
 
 namespace kivo {
 
+namespace {
+
+// Two UTF-16 keys compared unit by unit, which is code-point order while no
+// surrogate is met; false (and no result) from the first surrogate on,
+// since the general comparison decodes pairs and skips lone ones.
+bool compareWideKeys(const IString& left, const IString& right, int& result) {
+    const uint16_t* a = static_cast<const uint16_t*>(left.getData());
+    const uint16_t* b = static_cast<const uint16_t*>(right.getData());
+    const int32_t aLength = left.getByteLength() / 2;
+    const int32_t bLength = right.getByteLength() / 2;
+    for (int32_t i = 0;; ++i) {
+        const bool aEnds = i >= aLength;
+        const bool bEnds = i >= bLength;
+        if (aEnds && bEnds) {
+            result = 0;
+            return true;
+        }
+        if ((!aEnds && isSurrogate(a[i])) || (!bEnds && isSurrogate(b[i])))
+            return false;
+        if (aEnds || bEnds || a[i] != b[i]) {
+            result = aEnds ? -1 : bEnds ? 1 : a[i] < b[i] ? -1 : 1;
+            return true;
+        }
+    }
+}
+
+} // namespace
+
 bool CVariantMap::KeyOrder::operator()(const String& left, const String& right) const {
+    // Keys read from JSON text are UTF-16; comparing their units directly
+    // spares the decoding of the general comparison.
+    int result = 0;
+    if (left->hasEncoding(ICharEncoding::kUTF16Id) && right->hasEncoding(ICharEncoding::kUTF16Id) &&
+        compareWideKeys(*left, *right, result))
+        return result < 0;
     return left->compare(*right) < 0;
 }
 
@@ -88,10 +126,11 @@ P<CVariantMap> CVariantMap::getMap(const String& key, CVariantMap* defaultMap) c
 void CVariantMap::set(const String& key, IVariant* node) {
     // The new node is referenced before the old one goes, so setting a key to
     // the node it already holds keeps that node alive.
-    m_values->add(node);
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
-        m_index.emplace(key, node);
+    addToValues(node);
+    // One search finds the key or the place for it.
+    auto found = m_index.lower_bound(key);
+    if (found == m_index.end() || m_index.key_comp()(key, found->first)) {
+        m_index.emplace_hint(found, key, node);
         return;
     }
     IVariant* old = found->second;
@@ -122,6 +161,17 @@ void CVariantMap::remove(const String& key) {
     IVariant* old = found->second;
     m_index.erase(found);
     releaseNode(old);
+}
+
+void CVariantMap::addToValues(IVariant* node) {
+    // The list grows by a few slots at a time, copying all it holds each
+    // time; doubling its room at each power of two keeps a large map linear.
+    const int32_t count = m_values->getCount();
+    if (count >= 16 && (count & (count - 1)) == 0) {
+        m_values->setCount(2 * count);
+        m_values->setCount(count);
+    }
+    m_values->add(node);
 }
 
 void CVariantMap::releaseNode(const IVariant* node) {

@@ -56,6 +56,8 @@ private:
         bool operator()(const String& left, const String& right) const;
     };
 
+    // Appends to the value list, which takes a reference.
+    void addToValues(IVariant* node);
     // Drops the list's reference to exactly this node (not an equal one).
     void releaseNode(const IVariant* node);
 
