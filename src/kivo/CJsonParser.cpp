@@ -70,12 +70,12 @@ P<IVariant> CJsonParser::parseStream(const P<IInStream>& stream) {
 }
 
 P<IVariant> CJsonParser::parseDocument() {
-    // The keys seen are kept for this reading only.
-    struct RecentKeysReset {
-        std::vector<P<IString>>& keys;
-        ~RecentKeysReset() { keys.clear(); }
-    } reset{m_recentKeys};
-    m_recentKeys.assign(kRecentKeys, nullptr);
+    // The strings seen are kept for this reading only.
+    struct RecentStringsReset {
+        std::vector<P<IString>>& strings;
+        ~RecentStringsReset() { strings.clear(); }
+    } reset{m_recentStrings};
+    m_recentStrings.assign(kRecentStrings, nullptr);
     skipToDocument();
     if (peekChar() == L'{')
         return P<IVariant>(parseObject(1));
@@ -91,7 +91,7 @@ P<IVariant> CJsonParser::parseValue(int depth) {
     skipIgnoredChars();
     wchar_t c = peekChar();
     switch (c) {
-    case L'"': return P<IVariant>(make<CVariantString>(parseString(false)));
+    case L'"': return P<IVariant>(make<CVariantString>(parseString()));
     case L't': case L'T': case L'f': case L'F': return parseBool();
     case L'{': return P<IVariant>(parseObject(depth + 1));
     case L'[': return P<IVariant>(parseArray(depth + 1));
@@ -116,7 +116,7 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
     }
     for (;;) {
         skipIgnoredChars();
-        String key = parseString(true);
+        String key = parseString();
         skipIgnoredChars();
         expectChar(L':');
         skipIgnoredChars();
@@ -154,7 +154,7 @@ P<CVariantArray> CJsonParser::parseArray(int depth) {
     return array;
 }
 
-String CJsonParser::parseString(bool key) {
+String CJsonParser::parseString() {
     skipIgnoredChars();
     expectChar(L'"');
     if (peekChar() == L'"') {
@@ -166,7 +166,7 @@ String CJsonParser::parseString(bool key) {
     int32_t length = 0;
     if (takeRunBefore(L'"', L'\\', run, length)) {
         expectChar(L'"');
-        return key ? recentKey(run, length) : plainString(run, length);
+        return length <= kShortString ? recentString(run, length) : plainString(run, length);
     }
     std::wstring text;
     for (;;) {
@@ -183,11 +183,11 @@ String CJsonParser::parseString(bool key) {
     return String::fromWChar(text.data(), static_cast<int>(text.size()));
 }
 
-String CJsonParser::recentKey(const wchar_t* units, int32_t length) {
+String CJsonParser::recentString(const wchar_t* units, int32_t length) {
     uint32_t hash = static_cast<uint32_t>(length);
     for (int32_t i = 0; i < length; ++i)
         hash = hash * 31 + units[i];
-    P<IString>& slot = m_recentKeys[hash % kRecentKeys];
+    P<IString>& slot = m_recentStrings[hash % kRecentStrings];
     if (!slot || slot->getByteLength() != length * static_cast<int>(sizeof(wchar_t)) ||
         std::wmemcmp(static_cast<const wchar_t*>(slot->getData()), units, static_cast<size_t>(length)) != 0)
         slot = plainString(units, length).get();

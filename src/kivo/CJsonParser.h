@@ -53,10 +53,9 @@ private:
     P<IVariant> parseValue(int depth);
     P<CVariantMap> parseObject(int depth);
     P<CVariantArray> parseArray(int depth);
-    // A key shares the String of an equal key read just before, where it can.
-    String parseString(bool key);
-    // An equal key of this reading's recent ones, else a new one kept among them.
-    String recentKey(const wchar_t* units, int32_t length);
+    String parseString();
+    // An equal string of this reading's recent ones, else a new one kept among them.
+    String recentString(const wchar_t* units, int32_t length);
     // Appends what the letter after a backslash stands for (\\u reads its digits on).
     void appendEscaped(std::wstring& text, wchar_t letter);
     P<IVariant> parseNumber();
@@ -64,10 +63,13 @@ private:
     P<IVariant> parseNull();
     wchar_t readUnicodeEscape();
 
-    // The objects of a document mostly repeat a few key names; during a
-    // reading each slot holds the last key whose text hashes to it.
-    static const uint32_t kRecentKeys = 256;
-    std::vector<P<IString>> m_recentKeys;
+    // The objects of a document mostly repeat a few key names, and often
+    // short values: during a reading a short string shares the String of an
+    // equal one read before it (Strings never change), found in the slot
+    // that holds the last short string whose text hashes to it.
+    static const int32_t kShortString = 32;
+    static const uint32_t kRecentStrings = 256;
+    std::vector<P<IString>> m_recentStrings;
 };
 
 } // namespace kivo

@@ -18,11 +18,7 @@ namespace {
 // Two UTF-16 keys compared unit by unit, which is code-point order while no
 // surrogate is met; false (and no result) from the first surrogate on,
 // since the general comparison decodes pairs and skips lone ones.
-bool compareWideKeys(const IString& left, const IString& right, int& result) {
-    const uint16_t* a = static_cast<const uint16_t*>(left.getData());
-    const uint16_t* b = static_cast<const uint16_t*>(right.getData());
-    const int32_t aLength = left.getByteLength() / 2;
-    const int32_t bLength = right.getByteLength() / 2;
+bool compareWideKeys(const uint16_t* a, int32_t aLength, const uint16_t* b, int32_t bLength, int& result) {
     for (int32_t i = 0;; ++i) {
         const bool aEnds = i >= aLength;
         const bool bEnds = i >= bLength;
@@ -41,21 +37,25 @@ bool compareWideKeys(const IString& left, const IString& right, int& result) {
 
 } // namespace
 
-bool CVariantMap::KeyOrder::operator()(const String& left, const String& right) const {
+CVariantMap::Key::Key(const String& key)
+    : text(key), units(key->hasEncoding(ICharEncoding::kUTF16Id) ? static_cast<const uint16_t*>(key->getData())
+                                                                  : nullptr),
+      length(key->getByteLength() / 2) {}
+
+bool CVariantMap::KeyOrder::operator()(const Key& left, const Key& right) const {
     // Keys read from JSON text are UTF-16; comparing their units directly
     // spares the decoding of the general comparison.
     int result = 0;
-    if (left->hasEncoding(ICharEncoding::kUTF16Id) && right->hasEncoding(ICharEncoding::kUTF16Id) &&
-        compareWideKeys(*left, *right, result))
+    if (left.units && right.units && compareWideKeys(left.units, left.length, right.units, right.length, result))
         return result < 0;
-    return left->compare(*right) < 0;
+    return left.text->compare(*right.text) < 0;
 }
 
 CVariantMap::CVariantMap() : m_values(createArray()) {}
 
 CVariantMap::CVariantMap(const CVariantMap& other) : IBase(), CObject(), m_values(createArray()) {
     for (const auto& entry : other.m_index)
-        set(entry.first, entry.second ? entry.second->clone().get() : nullptr);
+        set(entry.first.text, entry.second ? entry.second->clone().get() : nullptr);
 }
 
 CVariantMap::~CVariantMap() {}
@@ -64,7 +64,7 @@ String CVariantMap::asString() const {
     String text;
     for (const auto& entry : m_index) {
         text += "Key: ";
-        text += entry.first;
+        text += entry.first.text;
         text += "\nValue: ";
         if (entry.second)
             text += entry.second->asString();
@@ -80,7 +80,7 @@ P<IVariant> CVariantMap::clone() const {
 P<IArray> CVariantMap::getKeys() const {
     P<IArray> keys = createArray();
     for (const auto& entry : m_index)
-        keys->add(entry.first.get());
+        keys->add(entry.first.text.get());
     return keys;
 }
 

@@ -7,6 +7,7 @@
 #include "kivo/CObject.h"
 #include "kivo/IArray.h"
 #include "kivo/IVariant.h"
+#include "kivo/String.h"
 
 #include <cstdint>
 #include <map>
@@ -52,8 +53,16 @@ public:
     void remove(const String& key);
 
 private:
+    // A key with its UTF-16 units at hand when it has them, so that two
+    // such keys compare without a call into either string.
+    struct Key {
+        Key(const String& text);
+        String text;
+        const uint16_t* units;  // null for a text of another encoding
+        int32_t length;
+    };
     struct KeyOrder {
-        bool operator()(const String& left, const String& right) const;
+        bool operator()(const Key& left, const Key& right) const;
     };
 
     // Appends to the value list, which takes a reference.
@@ -61,7 +70,7 @@ private:
     // Drops the list's reference to exactly this node (not an equal one).
     void releaseNode(const IVariant* node);
 
-    std::map<String, IVariant*, KeyOrder> m_index;
+    std::map<Key, IVariant*, KeyOrder> m_index;
     const P<IArray> m_values;
 };
 
