@@ -9,51 +9,46 @@
 #include "kivo/ICharEncoding.h"
 #include "kivo/Unicode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 namespace kivo {
 
 namespace {
 
-// Two UTF-16 keys compared unit by unit, which is code-point order while no
-// surrogate is met; false (and no result) from the first surrogate on,
-// since the general comparison decodes pairs and skips lone ones.
-bool compareWideKeys(const uint16_t* a, int32_t aLength, const uint16_t* b, int32_t bLength, int& result) {
-    for (int32_t i = 0;; ++i) {
-        const bool aEnds = i >= aLength;
-        const bool bEnds = i >= bLength;
-        if (aEnds && bEnds) {
-            result = 0;
-            return true;
-        }
-        if ((!aEnds && isSurrogate(a[i])) || (!bEnds && isSurrogate(b[i])))
-            return false;
-        if (aEnds || bEnds || a[i] != b[i]) {
-            result = aEnds ? -1 : bEnds ? 1 : a[i] < b[i] ? -1 : 1;
-            return true;
-        }
+// The units of a UTF-16 key without surrogates, whose unit order is then
+// its code-point order; null for any other key.
+const wchar_t* plainUnitsOf(const String& key) {
+    if (!key->hasEncoding(ICharEncoding::kUTF16Id))
+        return nullptr;
+    const wchar_t* units = static_cast<const wchar_t*>(key->getData());
+    const int32_t length = key->getByteLength() / 2;
+    for (int32_t i = 0; i < length; ++i) {
+        if (isSurrogate(units[i]))
+            return nullptr;
     }
+    return units;
 }
 
 } // namespace
 
-CVariantMap::Key::Key(const String& key)
-    : text(key), units(key->hasEncoding(ICharEncoding::kUTF16Id) ? static_cast<const uint16_t*>(key->getData())
-                                                                  : nullptr),
-      length(key->getByteLength() / 2) {}
+CVariantMap::Key::Key(const String& key) : text(key), units(plainUnitsOf(key)), length(key->getByteLength() / 2) {}
 
 bool CVariantMap::KeyOrder::operator()(const Key& left, const Key& right) const {
-    // Keys read from JSON text are UTF-16; comparing their units directly
-    // spares the decoding of the general comparison.
-    int result = 0;
-    if (left.units && right.units && compareWideKeys(left.units, left.length, right.units, right.length, result))
-        return result < 0;
+    // Keys read from JSON text are UTF-16 and nearly always free of
+    // surrogates; their units compare directly, without decoding.
+    if (left.units && right.units) {
+        const int order = std::wmemcmp(left.units, right.units, static_cast<size_t>(std::min(left.length, right.length)));
+        return order != 0 ? order < 0 : left.length < right.length;
+    }
     return left.text->compare(*right.text) < 0;
 }
 
-CVariantMap::CVariantMap() : m_values(createArray()) {}
+CVariantMap::CVariantMap() : m_index(KeyOrder(), Index::allocator_type(&m_entries)), m_values(createArray()) {}
 
-CVariantMap::CVariantMap(const CVariantMap& other) : IBase(), CObject(), m_values(createArray()) {
+CVariantMap::CVariantMap(const CVariantMap& other)
+    : IBase(), CObject(), m_index(KeyOrder(), Index::allocator_type(&m_entries)), m_values(createArray()) {
     for (const auto& entry : other.m_index)
         set(entry.first.text, entry.second ? entry.second->clone().get() : nullptr);
 }
@@ -128,9 +123,10 @@ void CVariantMap::set(const String& key, IVariant* node) {
     // the node it already holds keeps that node alive.
     addToValues(node);
     // One search finds the key or the place for it.
-    auto found = m_index.lower_bound(key);
-    if (found == m_index.end() || m_index.key_comp()(key, found->first)) {
-        m_index.emplace_hint(found, key, node);
+    const Key wanted(key);
+    auto found = m_index.lower_bound(wanted);
+    if (found == m_index.end() || m_index.key_comp()(wanted, found->first)) {
+        m_index.emplace_hint(found, wanted, node);
         return;
     }
     IVariant* old = found->second;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kivo/CObject.h"
+#include "kivo/CVariantMapNodePool.h"
 #include "kivo/IArray.h"
 #include "kivo/IVariant.h"
 #include "kivo/String.h"
@@ -58,7 +59,8 @@ private:
     struct Key {
         Key(const String& text);
         String text;
-        const uint16_t* units;  // null for a text of another encoding
+        // Null unless the text is UTF-16 without surrogates.
+        const wchar_t* units;
         int32_t length;
     };
     struct KeyOrder {
@@ -70,7 +72,11 @@ private:
     // Drops the list's reference to exactly this node (not an equal one).
     void releaseNode(const IVariant* node);
 
-    std::map<Key, IVariant*, KeyOrder> m_index;
+    using Index = std::map<Key, IVariant*, KeyOrder, CVariantMapNodePool::Allocator<std::pair<const Key, IVariant*>>>;
+
+    // Declared before the index, which gives its entries back to it.
+    CVariantMapNodePool m_entries;
+    Index m_index;
     const P<IArray> m_values;
 };
 

@@ -139,6 +139,16 @@ TEST(CVariantMapTest, ALargeMapKeepsItsOrderAndReleasesWhatItDrops) {
             EXPECT_EQ(gone[k], k == 1500 || k == 2999 || k == 0) << k;
         EXPECT_EQ(map->getInt64(keyOf(1500), -1), 1);
         EXPECT_EQ(map->getKeys()->getCount(), count - 2);
+
+        // New keys take the room the removed ones left.
+        map->setInt64(keyOf(-1), 2);
+        map->setInt64(keyOf(10000), 3);
+        keys = keysOf(*map);
+        ASSERT_EQ(keys.size(), static_cast<size_t>(count));
+        EXPECT_EQ(keys.front(), L"key10001");
+        EXPECT_EQ(keys[static_cast<size_t>(count - 2)], L"key20000");
+        EXPECT_EQ(keys.back(), L"key9999");
+        EXPECT_EQ(map->getInt64(keyOf(-1), -1), 2);
     }
     for (int k = 0; k < count; ++k)
         EXPECT_TRUE(gone[k]) << k;
