@@ -5,6 +5,7 @@
 // the whole file) against the same encoding and WriteFile.
 #include "Bench.h"
 #include "ExportedStore.h"
+#include "ProcessMemory.h"
 
 #include "kivo/CJsonValueStore.h"
 #include "kivo/CURI.h"
@@ -14,13 +15,9 @@
 #include "kivo/String.h"
 
 #include <windows.h>
-#include <psapi.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -104,39 +101,6 @@ void storeIntThroughTheExports() {
     KIVO_ValueStoreStoreInt(store, L"version", ++value);
 }
 
-// The commit charge, in bytes: Wine leaves PrivateUsage at 0, and
-// PagefileUsage is the same figure.
-SIZE_T privateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-}
-
-// The highest commit charge while it lives, read by a thread of its own
-// some thousand times a second: Wine's PeakPagefileUsage never sees memory
-// that was freed again before it was asked.
-class PeakSampler {
-public:
-    PeakSampler() : m_peak(privateBytes()), m_thread([this] {
-        while (!m_stop)
-            m_peak = std::max(m_peak.load(), privateBytes());
-    }) {}
-    ~PeakSampler() { stop(); }
-    SIZE_T stop() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<SIZE_T> m_peak;
-    std::thread m_thread;
-};
-
 // What opening costs in memory: the private bytes committed at the peak of
 // the open above those before it, beside the document's size and what the
 // open store still holds.
@@ -144,11 +108,11 @@ KIVO_BENCH_REPORT({"open a 1 MB JSON store, memory", [] {
     const double mb = 1048576.0;
     WIN32_FILE_ATTRIBUTE_DATA file = {};
     GetFileAttributesExW(settings().path.c_str(), GetFileExInfoStandard, &file);
-    SIZE_T before = privateBytes();
-    PeakSampler sampler;
+    SIZE_T before = bench::privateBytes();
+    bench::PeakSampler sampler;
     kivo::P<kivo::IValueStore> store = openStore(settings().path);
     SIZE_T peak = sampler.stop();
-    SIZE_T held = privateBytes();
+    SIZE_T held = bench::privateBytes();
     char line[256];
     std::snprintf(line, sizeof(line),
                   "peak private bytes %.2f MB above the %.2f MB before, %.2f MB held by the open store, "
