@@ -56,7 +56,8 @@ private:
     String parseString();
     // An equal string of this reading's recent ones, else a new one kept among them.
     String recentString(const wchar_t* units, int32_t length);
-    // Appends what the letter after a backslash stands for (\\u reads its digits on).
+    // Appends what the letter after a backslash stands for; after u or U it
+    // reads the four digits that follow.
     void appendEscaped(std::wstring& text, wchar_t letter);
     P<IVariant> parseNumber();
     P<IVariant> parseBool();

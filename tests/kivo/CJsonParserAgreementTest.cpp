@@ -2,6 +2,8 @@
 // Both must give the same tree, or the same error, for every input.
 #include "kivo/CJsonParser.h"
 
+#include "kivo/CParserBase.h"
+
 #include "kivo/CException.h"
 #include "kivo/CStringInStream.h"
 #include "kivo/CTextFileReader.h"
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,48 @@ TEST(CJsonParserAgreementTest, TextsOfOtherEncodingsAreReadAsTheirCharacters) {
     String text = String::fromUTF8(utf8);
     EXPECT_EQ(fromText(text), fromStream(text));
     EXPECT_EQ(fromText(text), fromText(String(L"{\"caf\u00e9\": [\"\U0001F600\", 1.5, true]}")));
+}
+
+// Every operation of the scanner in turn, each answer or error logged, over
+// the text as a stream and as a text.
+std::wstring scannerLog(CParserBase& scanner) {
+    std::wstring log;
+    auto step = [&](const wchar_t* name, const std::function<std::wstring()>& operation) {
+        log += name;
+        log += L" ";
+        try {
+            log += operation();
+        } catch (const CException& error) {
+            log += L"error " + wideText(error.getType()) + L": " + wideText(error.getMessage());
+        }
+        log += L"\n";
+    };
+    auto flag = [](bool value) { return std::wstring(value ? L"yes" : L"no"); };
+    for (int round = 0; round < 4; ++round) {
+        step(L"skip", [&] { scanner.skipIgnoredChars(); return std::wstring(); });
+        step(L"peek", [&] { return std::wstring(1, scanner.peekChar()); });
+        step(L"zero", [&] { return flag(scanner.isZeroNext()); });
+        step(L"digit", [&] { return flag(scanner.isDigitNext()); });
+        step(L"nonzero", [&] { return flag(scanner.isNonZeroDigitNext()); });
+        step(L"expect a", [&] { scanner.expectChar(L'a'); return std::wstring(); });
+        step(L"any case B", [&] { scanner.expectCharAnyCase(L'B'); return std::wstring(); });
+        step(L"more", [&] { return flag(scanner.hasMore()); });
+        step(L"advance 2", [&] { scanner.advance(2); return std::wstring(); });
+    }
+    step(L"advance past the end", [&] { scanner.advance(100); return std::wstring(); });
+    step(L"more", [&] { return flag(scanner.hasMore()); });
+    return log;
+}
+
+TEST(CJsonParserAgreementTest, TheScannerAnswersAlikeForATextAndAStream) {
+    for (const wchar_t* text : {L" \t\r\nab1 0 x Ab 9", L"a", L"", L"  ", L"aB01bBb aaaa"}) {
+        P<CParserBase> fromText = make<CParserBase>();
+        fromText->setTextInput(String(text));
+        P<CParserBase> fromStream = make<CParserBase>();
+        P<IInStream> stream(make<CStringInStream>(text));
+        fromStream->setInput(stream.get());
+        EXPECT_EQ(scannerLog(*fromText), scannerLog(*fromStream)) << printable(text);
+    }
 }
 
 // The folder of JSONTestSuite's test_parsing files, as a Windows path.
