@@ -5,6 +5,7 @@
 // the whole file) against the same encoding and WriteFile.
 #include "Bench.h"
 #include "ExportedStore.h"
+#include "ProcessMemory.h"
 
 #include "kivo/CJsonValueStore.h"
 #include "kivo/CURI.h"
@@ -15,6 +16,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,9 +101,30 @@ void storeIntThroughTheExports() {
     KIVO_ValueStoreStoreInt(store, L"version", ++value);
 }
 
+// What opening costs in memory: the private bytes committed at the peak of
+// the open above those before it, beside the document's size and what the
+// open store still holds.
+KIVO_BENCH_REPORT({"open a 1 MB JSON store, memory", [] {
+    const double mb = 1048576.0;
+    WIN32_FILE_ATTRIBUTE_DATA file = {};
+    GetFileAttributesExW(settings().path.c_str(), GetFileExInfoStandard, &file);
+    SIZE_T before = bench::privateBytes();
+    bench::PeakSampler sampler;
+    kivo::P<kivo::IValueStore> store = openStore(settings().path);
+    SIZE_T peak = sampler.stop();
+    SIZE_T held = bench::privateBytes();
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "peak private bytes %.2f MB above the %.2f MB before, %.2f MB held by the open store, "
+                  "document %.2f MB",
+                  (peak - before) / mb, before / mb, (held - before) / mb, file.nFileSizeLow / mb);
+    return std::string(line);
+}});
+
 KIVO_BENCHMARK({"open a 1 MB JSON store", "ReadFile + MultiByteToWideChar",
     [] { bench::keep(openStore(settings().path)); },
-    [] { readAndDecode(); }});
+    [] { readAndDecode(); },
+    10});
 
 KIVO_BENCHMARK({"save a 1 MB JSON store", "WideCharToMultiByte + WriteFile",
     [] {

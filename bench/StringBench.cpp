@@ -1,6 +1,7 @@
 // Text conversion and case-insensitive search over 1 MB of mixed text,
 // against the Windows converters and a plain std::wstring loop.
 #include "Bench.h"
+#include "ProcessMemory.h"
 
 #include "kivo/CCharacterTables.h"
 #include "kivo/CString.h"
@@ -118,15 +119,6 @@ KIVO_BENCHMARK({"indexOfIgnoreCase in 1 MB of UTF-8 text", "std::wstring loop wi
 
 // Converting must allocate the result and little more: the private bytes the
 // process commits at its peak during the conversion, beside the result's size.
-SIZE_T privateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    // Wine leaves PrivateUsage at 0; PagefileUsage is the same commit charge.
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-}
-
 SIZE_T peakPrivateBytes() {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof(counters);
@@ -150,7 +142,7 @@ KIVO_BENCH_REPORT({"UTF-8 to UTF-16 of 64 MB mixed text", [] {
     {
         kivo::String text = kivo::CUTF8String::create(source, static_cast<int>(filled), -1,
                                                       kivo::CString::kBorrow);
-        SIZE_T before = privateBytes();
+        SIZE_T before = bench::privateBytes();
         SIZE_T peakBefore = peakPrivateBytes();
         kivo::String wide = kivo::String::toWChar(text);
         SIZE_T peak = peakPrivateBytes();

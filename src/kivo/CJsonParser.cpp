@@ -2,7 +2,6 @@
 
 #include "kivo/CJsonParserError.h"
 #include "kivo/CStringFormat.h"
-#include "kivo/CStringInStream.h"
 #include "kivo/CTextFileReader.h"
 #include "kivo/CVariantArray.h"
 #include "kivo/CVariantBoolean.h"
@@ -19,6 +18,7 @@
 #include <cwchar>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kivo {
 
@@ -38,6 +38,16 @@ int hexValue(wchar_t c) {
     return -1;
 }
 
+// A string of the text's own units; without surrogates every unit is one
+// character, which then need not be counted.
+String plainString(const wchar_t* units, int32_t length) {
+    for (int32_t i = 0; i < length; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return String::fromWChar(units, length);
+    }
+    return String::fromWCharOfCount(units, length, length);
+}
+
 } // namespace
 
 CJsonParser::CJsonParser() {}
@@ -50,13 +60,22 @@ P<IVariant> CJsonParser::parse(const IURI& uri) {
 P<IVariant> CJsonParser::parse(const String& text) {
     if (text->getLength() == 0)
         return nullptr;
-    String units = String::toWChar(text);
-    P<IInStream> stream(make<CStringInStream>(static_cast<const wchar_t*>(units->getData())));
-    return parseStream(stream);
+    setTextInput(text);
+    return parseDocument();
 }
 
 P<IVariant> CJsonParser::parseStream(const P<IInStream>& stream) {
     setInput(stream.get());
+    return parseDocument();
+}
+
+P<IVariant> CJsonParser::parseDocument() {
+    // The strings seen are kept for this reading only.
+    struct RecentStringsReset {
+        std::vector<P<IString>>& strings;
+        ~RecentStringsReset() { strings.clear(); }
+    } reset{m_recentStrings};
+    m_recentStrings.assign(kRecentStrings, nullptr);
     skipToDocument();
     if (peekChar() == L'{')
         return P<IVariant>(parseObject(1));
@@ -138,48 +157,63 @@ P<CVariantArray> CJsonParser::parseArray(int depth) {
 String CJsonParser::parseString() {
     skipIgnoredChars();
     expectChar(L'"');
-    std::wstring text;
     if (peekChar() == L'"') {
         advance(1);
         return String();
     }
-    bool escaped = false;
+    // Most strings hold no escape: those come from a text's buffer at once.
+    const wchar_t* run = nullptr;
+    int32_t length = 0;
+    if (takeRunBefore(L'"', L'\\', run, length)) {
+        expectChar(L'"');
+        return length <= kShortString ? recentString(run, length) : plainString(run, length);
+    }
+    std::wstring text;
     for (;;) {
-        wchar_t c = readChar();
-        if (escaped) {
-            escaped = false;
-            switch (c) {
-            case L'u': case L'U': text += readUnicodeEscape(); break;
-            case L'"': case L'\\': case L'/': text += c; break;
-            case L'b': text += L'\b'; break;
-            case L'f': text += L'\f'; break;
-            case L'n': text += L'\n'; break;
-            case L'r': text += L'\r'; break;
-            case L't': text += L'\t'; break;
-            default: {
-                CStringFormat message(String("unknown char in excaped string: %s"));
-                message.doString(String::fromWChar(&c, 1));
-                throw CJsonParserError(message.toString());
-            }
-            }
-        } else if (c == L'\\') {
-            if (!hasMore())
-                throw CJsonParserError(String("unexspected end of stream"));
-            escaped = true;
-            continue;
-        } else {
-            text += c;
-        }
+        takeCharsUntil(text, L'"', L'\\');
+        // Line breaks, tabs and other control characters are taken as they come.
         if (peekChar() == L'"')
             break;
+        advance(1);
+        if (!hasMore())
+            throw CJsonParserError(String("unexspected end of stream"));
+        appendEscaped(text, readChar());
     }
     expectChar(L'"');
     return String::fromWChar(text.data(), static_cast<int>(text.size()));
 }
 
+String CJsonParser::recentString(const wchar_t* units, int32_t length) {
+    uint32_t hash = static_cast<uint32_t>(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = hash * 31 + units[i];
+    P<IString>& slot = m_recentStrings[hash % kRecentStrings];
+    if (!slot || slot->getByteLength() != length * static_cast<int>(sizeof(wchar_t)) ||
+        std::wmemcmp(static_cast<const wchar_t*>(slot->getData()), units, static_cast<size_t>(length)) != 0)
+        slot = plainString(units, length).get();
+    return String(slot);
+}
+
+void CJsonParser::appendEscaped(std::wstring& text, wchar_t letter) {
+    switch (letter) {
+    case L'u': case L'U': text += readUnicodeEscape(); break;
+    case L'"': case L'\\': case L'/': text += letter; break;
+    case L'b': text += L'\b'; break;
+    case L'f': text += L'\f'; break;
+    case L'n': text += L'\n'; break;
+    case L'r': text += L'\r'; break;
+    case L't': text += L'\t'; break;
+    default: {
+        CStringFormat message(String("unknown char in excaped string: %s"));
+        message.doString(String::fromWChar(&letter, 1));
+        throw CJsonParserError(message.toString());
+    }
+    }
+}
+
 wchar_t CJsonParser::readUnicodeEscape() {
     wchar_t digits[4];
-    if (m_input->read(digits, sizeof digits) < static_cast<int32_t>(sizeof digits))
+    if (readChars(digits, 4) < 4)
         throw CJsonParserError(String("stream size to small for reading unicode char"));
     unsigned value = 0;
     for (wchar_t digit : digits) {
@@ -275,7 +309,7 @@ P<IVariant> CJsonParser::parseNumber() {
 P<IVariant> CJsonParser::parseBool() {
     peekChar();
     wchar_t letters[4];
-    m_input->readFully(letters, sizeof letters);
+    readCharsFully(letters, 4);
     if (std::wmemcmp(letters, L"true", 4) == 0)
         return P<IVariant>(make<CVariantBoolean>(true));
     if (std::wmemcmp(letters, L"fals", 4) == 0 && peekChar() == L'e') {

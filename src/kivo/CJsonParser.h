@@ -18,6 +18,10 @@
 #include "kivo/P.h"
 #include "kivo/String.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace kivo {
 
 class CVariantArray;
@@ -37,21 +41,36 @@ public:
     // form the JSON store writes, when it is well-formed UTF-8 and in the
     // system code page when it is not; errors of reading the file pass through.
     P<IVariant> parse(const IURI& uri);
-    // Null for an empty text; the text ends at its first U+0000.
+    // Null for an empty text; the text ends at its first U+0000. Read from
+    // the text's own buffer, with the same results and errors as a stream.
     P<IVariant> parse(const String& text);
     // Reads the document from the stream, which becomes the input.
     P<IVariant> parseStream(const P<IInStream>& stream);
 
 private:
+    P<IVariant> parseDocument();
     void skipToDocument();
     P<IVariant> parseValue(int depth);
     P<CVariantMap> parseObject(int depth);
     P<CVariantArray> parseArray(int depth);
     String parseString();
+    // An equal string of this reading's recent ones, else a new one kept among them.
+    String recentString(const wchar_t* units, int32_t length);
+    // Appends what the letter after a backslash stands for; after u or U it
+    // reads the four digits that follow.
+    void appendEscaped(std::wstring& text, wchar_t letter);
     P<IVariant> parseNumber();
     P<IVariant> parseBool();
     P<IVariant> parseNull();
     wchar_t readUnicodeEscape();
+
+    // The objects of a document mostly repeat a few key names, and often
+    // short values: during a reading a short string shares the String of an
+    // equal one read before it (Strings never change), found in the slot
+    // that holds the last short string whose text hashes to it.
+    static const int32_t kShortString = 32;
+    static const uint32_t kRecentStrings = 256;
+    std::vector<P<IString>> m_recentStrings;
 };
 
 } // namespace kivo

@@ -6,18 +6,51 @@
 #include "kivo/CVariantInt64.h"
 #include "kivo/CVariantString.h"
 #include "kivo/Cast.h"
+#include "kivo/ICharEncoding.h"
+#include "kivo/Unicode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
 
 namespace kivo {
 
-bool CVariantMap::KeyOrder::operator()(const String& left, const String& right) const {
-    return left->compare(*right) < 0;
+namespace {
+
+// The units of a UTF-16 key without surrogates, whose unit order is then
+// its code-point order; null for any other key.
+const wchar_t* plainUnitsOf(const String& key) {
+    if (!key->hasEncoding(ICharEncoding::kUTF16Id))
+        return nullptr;
+    const wchar_t* units = static_cast<const wchar_t*>(key->getData());
+    const int32_t length = key->getByteLength() / 2;
+    for (int32_t i = 0; i < length; ++i) {
+        if (isSurrogate(units[i]))
+            return nullptr;
+    }
+    return units;
 }
 
-CVariantMap::CVariantMap() : m_values(createArray()) {}
+} // namespace
 
-CVariantMap::CVariantMap(const CVariantMap& other) : IBase(), CObject(), m_values(createArray()) {
+CVariantMap::Key::Key(const String& key) : text(key), units(plainUnitsOf(key)), length(key->getByteLength() / 2) {}
+
+bool CVariantMap::KeyOrder::operator()(const Key& left, const Key& right) const {
+    // Keys read from JSON text are UTF-16 and nearly always free of
+    // surrogates; their units compare directly, without decoding.
+    if (left.units && right.units) {
+        const int order = std::wmemcmp(left.units, right.units, static_cast<size_t>(std::min(left.length, right.length)));
+        return order != 0 ? order < 0 : left.length < right.length;
+    }
+    return left.text->compare(*right.text) < 0;
+}
+
+CVariantMap::CVariantMap() : m_index(KeyOrder(), Index::allocator_type(&m_entries)), m_values(createArray()) {}
+
+CVariantMap::CVariantMap(const CVariantMap& other)
+    : IBase(), CObject(), m_index(KeyOrder(), Index::allocator_type(&m_entries)), m_values(createArray()) {
     for (const auto& entry : other.m_index)
-        set(entry.first, entry.second ? entry.second->clone().get() : nullptr);
+        set(entry.first.text, entry.second ? entry.second->clone().get() : nullptr);
 }
 
 CVariantMap::~CVariantMap() {}
@@ -26,7 +59,7 @@ String CVariantMap::asString() const {
     String text;
     for (const auto& entry : m_index) {
         text += "Key: ";
-        text += entry.first;
+        text += entry.first.text;
         text += "\nValue: ";
         if (entry.second)
             text += entry.second->asString();
@@ -42,7 +75,7 @@ P<IVariant> CVariantMap::clone() const {
 P<IArray> CVariantMap::getKeys() const {
     P<IArray> keys = createArray();
     for (const auto& entry : m_index)
-        keys->add(entry.first.get());
+        keys->add(entry.first.text.get());
     return keys;
 }
 
@@ -88,10 +121,12 @@ P<CVariantMap> CVariantMap::getMap(const String& key, CVariantMap* defaultMap) c
 void CVariantMap::set(const String& key, IVariant* node) {
     // The new node is referenced before the old one goes, so setting a key to
     // the node it already holds keeps that node alive.
-    m_values->add(node);
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
-        m_index.emplace(key, node);
+    addToValues(node);
+    // One search finds the key or the place for it.
+    const Key wanted(key);
+    auto found = m_index.lower_bound(wanted);
+    if (found == m_index.end() || m_index.key_comp()(wanted, found->first)) {
+        m_index.emplace_hint(found, wanted, node);
         return;
     }
     IVariant* old = found->second;
@@ -122,6 +157,17 @@ void CVariantMap::remove(const String& key) {
     IVariant* old = found->second;
     m_index.erase(found);
     releaseNode(old);
+}
+
+void CVariantMap::addToValues(IVariant* node) {
+    // The list grows by a few slots at a time, copying all it holds each
+    // time; doubling its room at each power of two keeps a large map linear.
+    const int32_t count = m_values->getCount();
+    if (count >= 16 && (count & (count - 1)) == 0) {
+        m_values->setCount(2 * count);
+        m_values->setCount(count);
+    }
+    m_values->add(node);
 }
 
 void CVariantMap::releaseNode(const IVariant* node) {

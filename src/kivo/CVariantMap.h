@@ -5,8 +5,10 @@
 #pragma once
 
 #include "kivo/CObject.h"
+#include "kivo/CVariantMapNodePool.h"
 #include "kivo/IArray.h"
 #include "kivo/IVariant.h"
+#include "kivo/String.h"
 
 #include <cstdint>
 #include <map>
@@ -52,14 +54,29 @@ public:
     void remove(const String& key);
 
 private:
+    // A key with its UTF-16 units at hand when it has them, so that two
+    // such keys compare without a call into either string.
+    struct Key {
+        Key(const String& text);
+        String text;
+        // Null unless the text is UTF-16 without surrogates.
+        const wchar_t* units;
+        int32_t length;
+    };
     struct KeyOrder {
-        bool operator()(const String& left, const String& right) const;
+        bool operator()(const Key& left, const Key& right) const;
     };
 
+    // Appends to the value list, which takes a reference.
+    void addToValues(IVariant* node);
     // Drops the list's reference to exactly this node (not an equal one).
     void releaseNode(const IVariant* node);
 
-    std::map<String, IVariant*, KeyOrder> m_index;
+    using Index = std::map<Key, IVariant*, KeyOrder, CVariantMapNodePool::Allocator<std::pair<const Key, IVariant*>>>;
+
+    // Declared before the index, which gives its entries back to it.
+    CVariantMapNodePool m_entries;
+    Index m_index;
     const P<IArray> m_values;
 };
 

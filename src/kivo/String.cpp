@@ -154,6 +154,12 @@ String String::fromWChar(const wchar_t* text, int length) {
     return wrap(CWCharString::create(text, length == -1 ? -1 : 2 * length, -1, CString::kCopy));
 }
 
+String String::fromWCharOfCount(const wchar_t* text, int length, int charCount) {
+    if (!text)
+        return String(WCharNull::getInstance());
+    return wrap(CWCharString::create(text, 2 * length, charCount, CString::kCopy));
+}
+
 String String::wideFromUTF8(const unsigned char* bytes, int byteLength) {
     if (!bytes)
         return String(UTF8Null::getInstance());

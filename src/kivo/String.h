@@ -63,6 +63,9 @@ public:
     static String fromUTF16(const void* bytes, int byteLength = -1);
     static String fromUTF32(const unsigned int* units, int count = -1);
     static String fromWChar(const wchar_t* text, int length = -1);
+    // As fromWChar, for a caller that already knows the text's character
+    // count (surrogate pairs counted once), which is then not counted again.
+    static String fromWCharOfCount(const wchar_t* text, int length, int charCount);
     // Wide copies that end at the first U+0000 of the text.
     static String wideFromUTF8(const unsigned char* bytes, int byteLength);
     static String wideFromUTF16(const void* bytes, int byteLength);

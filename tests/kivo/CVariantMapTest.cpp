@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,74 @@ TEST(CVariantMapTest, RemovingAKeyReleasesItsNodeAndAnAbsentKeyChangesNothing) {
     EXPECT_TRUE(gone);
     EXPECT_FALSE(map->hasKey(String("k")));
     EXPECT_EQ(map->get(String("k")), nullptr);
+}
+
+// UTF-16 keys are ordered as the general comparison orders them: by code
+// point, a pair after U+E000 to U+FFFF, a lone surrogate skipped (so that a
+// key with one equals the key without it).
+TEST(CVariantMapTest, UTF16KeysKeepTheGeneralCodePointOrder) {
+    const std::vector<std::wstring> keys = {
+        L"b", L"", L"\U00010000", L"\uFFFF", L"a\U00010000", L"\uE000", L"B", L"ab", L"a", L"a\xD800",
+        L"\xDC00" L"b", L"\uD7FF", L"a\uE000", L"\U0010FFFF", L"\xD800\xDC00", L"a\xDBFF\xDBFF" L"c", L"ac", L"\x7F",
+    };
+    P<CVariantMap> map = make<CVariantMap>();
+    std::vector<String> expected;
+    for (const std::wstring& key : keys) {
+        String text = String::fromWChar(key.data(), static_cast<int>(key.size()));
+        map->setInt64(text, 1);
+        bool known = false;
+        for (const String& earlier : expected)
+            known = known || earlier->compare(*text) == 0;
+        if (!known)
+            expected.push_back(text);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const String& a, const String& b) { return a->compare(*b) < 0; });
+    std::vector<std::wstring> expectedTexts;
+    for (const String& key : expected)
+        expectedTexts.push_back(wideText(key));
+    EXPECT_EQ(keysOf(*map), expectedTexts);
+    EXPECT_TRUE(map->hasKey(String(L"b")));
+    EXPECT_TRUE(map->hasKey(String(L"\U00010000")));
+    EXPECT_FALSE(map->hasKey(String(L"c")));
+}
+
+TEST(CVariantMapTest, ALargeMapKeepsItsOrderAndReleasesWhatItDrops) {
+    const int count = 3000;
+    bool gone[count] = {};
+    auto keyOf = [](int k) { return String::fromWChar((L"key" + std::to_wstring(10000 + k)).c_str()); };
+    {
+        P<CVariantMap> map = make<CVariantMap>();
+        // 1237 and 3000 share no factor, so every key comes once, scrambled.
+        for (int i = 0; i < count; ++i) {
+            int k = (i * 1237) % count;
+            map->set(keyOf(k), make<CWatchedNode>(gone[k]).get());
+        }
+        std::vector<std::wstring> keys = keysOf(*map);
+        ASSERT_EQ(keys.size(), static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(keys[static_cast<size_t>(k)], L"key" + std::to_wstring(10000 + k));
+
+        map->setInt64(keyOf(1500), 1);
+        map->remove(keyOf(2999));
+        map->remove(keyOf(0));
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(gone[k], k == 1500 || k == 2999 || k == 0) << k;
+        EXPECT_EQ(map->getInt64(keyOf(1500), -1), 1);
+        EXPECT_EQ(map->getKeys()->getCount(), count - 2);
+
+        // New keys take the room the removed ones left.
+        map->setInt64(keyOf(-1), 2);
+        map->setInt64(keyOf(10000), 3);
+        keys = keysOf(*map);
+        ASSERT_EQ(keys.size(), static_cast<size_t>(count));
+        EXPECT_EQ(keys.front(), L"key10001");
+        EXPECT_EQ(keys[static_cast<size_t>(count - 2)], L"key20000");
+        EXPECT_EQ(keys.back(), L"key9999");
+        EXPECT_EQ(map->getInt64(keyOf(-1), -1), 2);
+    }
+    for (int k = 0; k < count; ++k)
+        EXPECT_TRUE(gone[k]) << k;
 }
 
 TEST(CVariantMapTest, TypedGettersNeverConvert) {
