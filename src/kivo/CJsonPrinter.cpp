@@ -14,9 +14,11 @@
 #include "kivo/CVariantUInt64.h"
 #include "kivo/Cast.h"
 #include "kivo/IArray.h"
+#include "kivo/ICharEncoding.h"
 #include "kivo/StdWString.h"
 
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 namespace kivo {
@@ -37,10 +39,14 @@ void appendDecimal(int64_t value, std::wstring& out) {
     wchar_t digits[20];
     wchar_t* first = digits + 20;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
+    for (; magnitude > UINT32_MAX; magnitude /= 10)
         *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    // Most values fit 32 bits, whose division is far cheaper on this target.
+    uint32_t low = static_cast<uint32_t>(magnitude);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + low % 10);
+        low /= 10;
+    } while (low);
     if (value < 0)
         out += L'-';
     out.append(first, digits + 20);
@@ -58,6 +64,24 @@ const wchar_t* escapeOf(wchar_t unit) {
     case L'\t': return L"\\t";
     default: return nullptr;
     }
+}
+
+// The units of UTF-16 text with the escapes applied; runs of characters that
+// need none go to the output at once.
+void appendEscapedUnits(const IString& units, std::wstring& out) {
+    const wchar_t* data = static_cast<const wchar_t*>(units.getData());
+    if (!data)
+        return;
+    const wchar_t* end = data + units.getByteLength() / sizeof(wchar_t);
+    const wchar_t* run = data;
+    for (const wchar_t* unit = data; unit != end; ++unit) {
+        if (const wchar_t* escaped = escapeOf(*unit)) {
+            out.append(run, unit);
+            out += escaped;
+            run = unit + 1;
+        }
+    }
+    out.append(run, end);
 }
 
 } // namespace
@@ -182,21 +206,12 @@ void CJsonPrinter::close(wchar_t bracket, std::wstring& out) {
 }
 
 void CJsonPrinter::appendEscaped(const String& text, std::wstring& out) {
-    String units = String::toWChar(text);
-    const wchar_t* data = static_cast<const wchar_t*>(units->getData());
-    if (!data)
-        return;
-    const wchar_t* end = data + units->getByteLength() / sizeof(wchar_t);
-    // Runs of characters that need no escape go to the output at once.
-    const wchar_t* run = data;
-    for (const wchar_t* unit = data; unit != end; ++unit) {
-        if (const wchar_t* escaped = escapeOf(*unit)) {
-            out.append(run, unit);
-            out += escaped;
-            run = unit + 1;
-        }
-    }
-    out.append(run, end);
+    // Text held in UTF-16 is read in place: String::toWChar gives the same
+    // units, but asks the instance registry for its null string every time.
+    if (text->hasEncoding(ICharEncoding::kUTF16Id))
+        appendEscapedUnits(*text, out);
+    else
+        appendEscapedUnits(*String::toWChar(text), out);
 }
 
 } // namespace kivo
