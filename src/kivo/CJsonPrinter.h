@@ -36,7 +36,8 @@ public:
 
 private:
     void printNode(const IVariant* node, std::wstring& out);
-    // The class tests in the documented order, for any node.
+    // Tells any node's class by casts: map, array, string, the integers,
+    // boolean, double, null, in that order.
     void printByCast(const IVariant* node, std::wstring& out);
     void printArray(const CVariantArray& array, std::wstring& out);
     void printMap(const CVariantMap& map, std::wstring& out);
