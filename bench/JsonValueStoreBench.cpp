@@ -134,7 +134,7 @@ KIVO_BENCHMARK({"save a 1 MB JSON store", "WideCharToMultiByte + WriteFile",
         }();
         store->save();
     },
-    [] { encodeAndWrite(); }});
+    [] { encodeAndWrite(); }, 4});
 
 KIVO_BENCHMARK({"KIVO_ValueStoreStoreInt, 1 MB JSON store", "WideCharToMultiByte + WriteFile",
     [] { storeIntThroughTheExports(); },

@@ -14,11 +14,77 @@
 #include "kivo/CVariantUInt64.h"
 #include "kivo/Cast.h"
 #include "kivo/IArray.h"
+#include "kivo/ICharEncoding.h"
 #include "kivo/StdWString.h"
 
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 namespace kivo {
+
+namespace {
+
+// The node as exactly class T, else null. The variant classes keep the
+// default cast resolution, so for a node of exactly such a class this test
+// answers as the cast protocol would, at a fraction of its cost.
+template <class T>
+const T* exactly(const IVariant* node, const std::type_info& type) {
+    return type == typeid(T) ? static_cast<const T*>(dynamic_cast<const void*>(node)) : nullptr;
+}
+
+// The decimal digits of value, with a leading '-' when negative: the text of
+// CInt::toString and CInt64::toString, written straight into the output.
+void appendDecimal(int64_t value, std::wstring& out) {
+    wchar_t digits[20];
+    wchar_t* first = digits + 20;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    for (; magnitude > UINT32_MAX; magnitude /= 10)
+        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+    // Most values fit 32 bits, whose division is far cheaper on this target.
+    uint32_t low = static_cast<uint32_t>(magnitude);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + low % 10);
+        low /= 10;
+    } while (low);
+    if (value < 0)
+        out += L'-';
+    out.append(first, digits + 20);
+}
+
+// The escape of a UTF-16 unit, or null for one written as it is.
+const wchar_t* escapeOf(wchar_t unit) {
+    switch (unit) {
+    case L'\\': return L"\\\\";
+    case L'"': return L"\\\"";
+    case L'\b': return L"\\b";
+    case L'\f': return L"\\f";
+    case L'\n': return L"\\n";
+    case L'\r': return L"\\r";
+    case L'\t': return L"\\t";
+    default: return nullptr;
+    }
+}
+
+// The units of UTF-16 text with the escapes applied; runs of characters that
+// need none go to the output at once.
+void appendEscapedUnits(const IString& units, std::wstring& out) {
+    const wchar_t* data = static_cast<const wchar_t*>(units.getData());
+    if (!data)
+        return;
+    const wchar_t* end = data + units.getByteLength() / sizeof(wchar_t);
+    const wchar_t* run = data;
+    for (const wchar_t* unit = data; unit != end; ++unit) {
+        if (const wchar_t* escaped = escapeOf(*unit)) {
+            out.append(run, unit);
+            out += escaped;
+            run = unit + 1;
+        }
+    }
+    out.append(run, end);
+}
+
+} // namespace
 
 CJsonPrinter::CJsonPrinter(bool pretty) : m_pretty(pretty) {}
 
@@ -26,11 +92,15 @@ String CJsonPrinter::print(const IVariant* node) {
     if (!node)
         return String(nullptr);
     std::wstring out;
-    printNode(node, out);
+    printTo(node, out);
     // Every class the printer knows writes something.
     if (out.empty())
         return String(nullptr);
     return stringOf(out);
+}
+
+void CJsonPrinter::printTo(const IVariant* node, std::wstring& out) {
+    printNode(node, out);
 }
 
 String CJsonPrinter::escape(const String& text) {
@@ -39,21 +109,37 @@ String CJsonPrinter::escape(const String& text) {
     return stringOf(out);
 }
 
+// The classes a settings file is mostly made of, told apart by their exact
+// class; every other node goes through the cast protocol.
 void CJsonPrinter::printNode(const IVariant* node, std::wstring& out) {
+    if (!node)
+        return;
+    const std::type_info& type = typeid(*node);
+    if (const CVariantMap* map = exactly<CVariantMap>(node, type))
+        printMap(*map, out);
+    else if (const CVariantString* string = exactly<CVariantString>(node, type))
+        printString(string->getValue(), out);
+    else if (const CVariantInt64* int64 = exactly<CVariantInt64>(node, type))
+        appendDecimal(int64->getValue(), out);
+    else if (const CVariantBoolean* boolean = exactly<CVariantBoolean>(node, type))
+        out += boolean->getValue() ? L"true" : L"false";
+    else
+        printByCast(node, out);
+}
+
+void CJsonPrinter::printByCast(const IVariant* node, std::wstring& out) {
     if (const CVariantMap* map = cast<CVariantMap>(node)) {
         printMap(*map, out);
     } else if (const CVariantArray* array = cast<CVariantArray>(node)) {
         printArray(*array, out);
     } else if (const CVariantString* string = cast<CVariantString>(node)) {
-        out += L'"';
-        appendEscaped(string->getValue(), out);
-        out += L'"';
+        printString(string->getValue(), out);
     } else if (const CVariantInt32* int32 = cast<CVariantInt32>(node)) {
-        out += wideOf(CInt::toString(int32->getValue()));
+        appendDecimal(int32->getValue(), out);
     } else if (const CVariantInt64* int64 = cast<CVariantInt64>(node)) {
-        out += wideOf(CInt64::toString(int64->getValue()));
+        appendDecimal(int64->getValue(), out);
     } else if (const CVariantUInt64* uint64 = cast<CVariantUInt64>(node)) {
-        out += wideOf(CInt64::toString(static_cast<int64_t>(uint64->getValue())));
+        appendDecimal(static_cast<int64_t>(uint64->getValue()), out);
     } else if (const CVariantBoolean* boolean = cast<CVariantBoolean>(node)) {
         out += boolean->getValue() ? L"true" : L"false";
     } else if (const CVariantDouble* number = cast<CVariantDouble>(node)) {
@@ -89,6 +175,12 @@ void CJsonPrinter::printMap(const CVariantMap& map, std::wstring& out) {
     close(L'}', out);
 }
 
+void CJsonPrinter::printString(const String& text, std::wstring& out) {
+    out += L'"';
+    appendEscaped(text, out);
+    out += L'"';
+}
+
 void CJsonPrinter::open(wchar_t bracket, std::wstring& out) {
     out += bracket;
     if (m_pretty) {
@@ -114,18 +206,12 @@ void CJsonPrinter::close(wchar_t bracket, std::wstring& out) {
 }
 
 void CJsonPrinter::appendEscaped(const String& text, std::wstring& out) {
-    for (wchar_t unit : wideOf(text)) {
-        switch (unit) {
-        case L'\\': out += L"\\\\"; break;
-        case L'"': out += L"\\\""; break;
-        case L'\b': out += L"\\b"; break;
-        case L'\f': out += L"\\f"; break;
-        case L'\n': out += L"\\n"; break;
-        case L'\r': out += L"\\r"; break;
-        case L'\t': out += L"\\t"; break;
-        default: out += unit; break;
-        }
-    }
+    // Text held in UTF-16 is read in place: String::toWChar gives the same
+    // units, but asks the instance registry for its null string every time.
+    if (text->hasEncoding(ICharEncoding::kUTF16Id))
+        appendEscapedUnits(*text, out);
+    else
+        appendEscapedUnits(*String::toWChar(text), out);
 }
 
 } // namespace kivo

@@ -25,6 +25,10 @@ public:
     // mark or a final line break; the null string for no node or a node of
     // a class the printer does not know.
     String print(const IVariant* node);
+    // The same text appended to out, nothing for no node or an unknown one:
+    // for a caller that encodes a large document itself, without a String
+    // of it in between.
+    void printTo(const IVariant* node, std::wstring& out);
 
     // The text with its backslashes, quotation marks and the five control
     // characters above escaped.
@@ -32,8 +36,12 @@ public:
 
 private:
     void printNode(const IVariant* node, std::wstring& out);
+    // Tells any node's class by casts: map, array, string, the integers,
+    // boolean, double, null, in that order.
+    void printByCast(const IVariant* node, std::wstring& out);
     void printArray(const CVariantArray& array, std::wstring& out);
     void printMap(const CVariantMap& map, std::wstring& out);
+    void printString(const String& text, std::wstring& out);
     // Opens a container: its bracket, then in the pretty form a line break
     // and one more tab of indent.
     void open(wchar_t bracket, std::wstring& out);

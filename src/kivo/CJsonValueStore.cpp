@@ -21,10 +21,12 @@
 #include "kivo/IOutStream.h"
 #include "kivo/ISystem.h"
 #include "kivo/SaveWholeFile.h"
+#include "kivo/UnicodeTranscoding.h"
 #include "kivo/ValueStoreMode.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,17 @@ P<CVariantMap> contentOf(const P<IVariant>& document) {
     if (CVariantMap* map = cast<CVariantMap>(document.get()))
         return P<CVariantMap>(map);
     return make<CVariantMap>();
+}
+
+// The UTF-8 bytes of the text, as String::toUTF8 gives them (it converts
+// with the same function), without a String of the whole document first.
+std::string utf8Of(const std::wstring& text) {
+    const unsigned char* units = reinterpret_cast<const unsigned char*>(text.data());
+    const int32_t byteLength = static_cast<int32_t>(text.size() * sizeof(wchar_t));
+    std::string bytes(static_cast<size_t>(utf8BytesAtMostFromUTF16(units, byteLength)), '\0');
+    TranscodedSize size = utf16ToUTF8(units, byteLength, -1, reinterpret_cast<unsigned char*>(&bytes[0]));
+    bytes.resize(static_cast<size_t>(size.bytes));
+    return bytes;
 }
 
 } // namespace
@@ -96,10 +109,20 @@ void CJsonValueStore::load(IInStream& input) {
 
 void CJsonValueStore::store(IOutStream& output) {
     CLock lock(m_mutex);
-    String text = make<CJsonPrinter>(m_pretty)->print(m_content.get());
-    String bytes = String::toUTF8(text);
-    output.write(bytes->getData(), bytes->getByteLength());
+    writeDocument(output);
     output.flush();
+}
+
+void CJsonValueStore::writeDocument(IOutStream& output) {
+    std::wstring text;
+    // Room for the last document and a little more: a store's documents
+    // change little from save to save, and growing a large text step by
+    // step costs more than printing it.
+    text.reserve(m_printedUnits + m_printedUnits / 16);
+    make<CJsonPrinter>(m_pretty)->printTo(m_content.get(), text);
+    m_printedUnits = text.size();
+    std::string bytes = utf8Of(text);
+    output.write(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 uint32_t CJsonValueStore::getMode() {
@@ -287,7 +310,9 @@ void CJsonValueStore::save() {
     }
     if (!m_uri)
         return;
-    saveWholeFile(*m_uri, [this](IOutStream& output) { store(output); });
+    // The whole-file save flushes the new file itself; a second flush would
+    // cost another trip to the disk.
+    saveWholeFile(*m_uri, [this](IOutStream& output) { writeDocument(output); });
 }
 
 void CJsonValueStore::reload() {

@@ -25,6 +25,7 @@
 #include "kivo/IValueStore.h"
 #include "kivo/P.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kivo {
@@ -93,6 +94,8 @@ private:
     // A store name, which the file must be able to hold again.
     static void checkName(const String& name, const char* method);
     const IURI* uri() const;
+    // store without its flush; the caller holds the lock.
+    void writeDocument(IOutStream& output);
 
     const bool m_pretty;
     const uint32_t m_mode;
@@ -102,6 +105,8 @@ private:
     P<CVariantMap> m_content;
     // The store whose file a sub-store's save writes; null for a root.
     const P<CJsonValueStore> m_root;
+    // The length in UTF-16 units of the document last written.
+    size_t m_printedUnits = 0;
 };
 
 } // namespace kivo

@@ -10,6 +10,8 @@
 #include "kivo/CVariantNull.h"
 #include "kivo/CVariantString.h"
 #include "kivo/CVariantUInt64.h"
+#include "kivo/CInt.h"
+#include "kivo/CInt64.h"
 #include "kivo/Cast.h"
 
 #include "kivo/TestText.h"
@@ -18,7 +20,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace kivo;
 using kivo::test::wideText;
@@ -120,6 +124,171 @@ TEST(CJsonPrinterTest, WholeDoublesReadBackAsIntegersAndOthersAsDoubles) {
     EXPECT_EQ(read->getInt64(String("whole"), 0), 100);
     EXPECT_EQ(read->getDouble(String("half"), 0.0), 0.5);
     EXPECT_EQ(read->getDouble(String("big"), 0.0), 1234570.0);
+}
+
+// The seven escapes as the printer defines them: each replacement over the
+// whole text in turn, the backslash first.
+std::wstring escapedBySteps(std::wstring text) {
+    const std::pair<std::wstring, std::wstring> steps[] = {
+        {L"\\", L"\\\\"}, {L"\"", L"\\\""}, {L"\b", L"\\b"}, {L"\f", L"\\f"},
+        {L"\n", L"\\n"},   {L"\r", L"\\r"},   {L"\t", L"\\t"},
+    };
+    for (const auto& step : steps) {
+        for (size_t at = text.find(step.first); at != std::wstring::npos;
+             at = text.find(step.first, at + step.second.size()))
+            text.replace(at, step.first.size(), step.second);
+    }
+    return text;
+}
+
+// Texts of every class of character: each escaped one, the other controls
+// (U+0000 among them), '/', U+007F, Latin-1, U+2028, the last BMP
+// characters, surrogate pairs and lone surrogates of both halves, with runs
+// of plain characters of every length from 0 to 70 between them.
+std::vector<std::wstring> mixedTexts() {
+    const std::wstring specials[] = {
+        L"\\", L"\"", L"\b", L"\f", L"\n", L"\r", L"\t", std::wstring(1, L'\0'), L"\x01", L"\x0b",
+        L"\x1f", L"/", L"\x7f", L"\u00e9", L"\u2028", L"\u2029", L"\ufffe", L"\uffff",
+        L"\xd83d\xde00", L"\xd800", L"\xdfff", L"\\\"", L"\\n",
+    };
+    std::mt19937 random(57);
+    std::vector<std::wstring> texts = {L"", L"plain"};
+    for (int length = 0; length <= 70; ++length) {
+        std::wstring text;
+        for (int part = 0; part < 4; ++part) {
+            for (int i = 0; i < length; ++i)
+                text += static_cast<wchar_t>(L' ' + random() % 95);
+            text += specials[random() % (sizeof(specials) / sizeof(specials[0]))];
+        }
+        texts.push_back(text);
+        texts.push_back(text.substr(0, text.size() / 2));
+    }
+    return texts;
+}
+
+TEST(CJsonPrinterTest, ValuesAndKeysAreEscapedAsTheSevenReplacementsInTurnWouldEscapeThem) {
+    for (const std::wstring& text : mixedTexts()) {
+        String value = String::fromWChar(text.data(), static_cast<int>(text.size()));
+        const std::wstring escaped = escapedBySteps(text);
+        EXPECT_EQ(wideText(CJsonPrinter::escape(value)), escaped);
+        EXPECT_EQ(printed(make<CVariantString>(value).get()), L"\"" + escaped + L"\"");
+        P<CVariantMap> map = make<CVariantMap>();
+        map->setString(value, value);
+        EXPECT_EQ(printed(map.get()), L"{\"" + escaped + L"\":\"" + escaped + L"\"}");
+        EXPECT_EQ(printed(map.get(), true), L"{\n\t\"" + escaped + L"\": \"" + escaped + L"\"\n}");
+    }
+}
+
+TEST(CJsonPrinterTest, IntegersPrintAsTheLibrarysDecimalTexts) {
+    std::vector<int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 2147483647, -2147483647 - 1, 4294967296LL,
+                                   std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::min() + 1};
+    for (int64_t power = 1; power <= 1000000000000000000LL; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(-power);
+    }
+    std::mt19937_64 random(57);
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(static_cast<int64_t>(random() >> (random() % 64)) * (i % 2 ? -1 : 1));
+    for (int64_t value : values) {
+        const std::wstring text = wideText(CInt64::toString(value));
+        EXPECT_EQ(printed(make<CVariantInt64>(value).get()), text);
+        EXPECT_EQ(printed(make<CVariantUInt64>(static_cast<uint64_t>(value)).get()), text);
+        const int32_t low = static_cast<int32_t>(value);
+        EXPECT_EQ(printed(make<CVariantInt32>(low).get()), wideText(CInt::toString(low))) << low;
+    }
+}
+
+// Nodes of classes derived from the variant classes: the printer's class
+// tests find them as the classes they derive from.
+class CDerivedMap : public CVariantMap {};
+class CDerivedArray : public CVariantArray {};
+class CDerivedString : public CVariantString {
+public:
+    explicit CDerivedString(const String& value) : CVariantString(value) {}
+};
+class CDerivedInt64 : public CVariantInt64 {
+public:
+    explicit CDerivedInt64(int64_t value) : CVariantInt64(value) {}
+};
+class CDerivedBoolean : public CVariantBoolean {
+public:
+    explicit CDerivedBoolean(bool value) : CVariantBoolean(value) {}
+};
+
+// A random tree of every node class, and the same tree built of the derived
+// classes where there are some.
+struct TreePair {
+    P<IVariant> plain;
+    P<IVariant> derived;
+};
+
+TreePair randomTree(std::mt19937& random, int depth) {
+    static const std::vector<std::wstring> texts = mixedTexts();
+    const std::wstring& text = texts[random() % texts.size()];
+    const String value = String::fromWChar(text.data(), static_cast<int>(text.size()));
+    switch (depth > 0 ? random() % 9 : 2 + random() % 7) {
+    case 0: {
+        P<CVariantMap> plain = make<CVariantMap>();
+        P<CVariantMap> derived = make<CDerivedMap>();
+        for (unsigned i = 0, n = random() % 5; i < n; ++i) {
+            TreePair member = randomTree(random, depth - 1);
+            const std::wstring& name = texts[random() % texts.size()];
+            String key = String::fromWChar(name.data(), static_cast<int>(name.size()));
+            plain->set(key, member.plain.get());
+            derived->set(key, member.derived.get());
+        }
+        return {plain, derived};
+    }
+    case 1: {
+        P<CVariantArray> plain = make<CVariantArray>();
+        P<CVariantArray> derived = make<CDerivedArray>();
+        for (unsigned i = 0, n = random() % 5; i < n; ++i) {
+            TreePair element = randomTree(random, depth - 1);
+            plain->add(element.plain.get());
+            derived->add(element.derived.get());
+        }
+        return {plain, derived};
+    }
+    case 2:
+        return {make<CVariantString>(value), make<CDerivedString>(value)};
+    case 3: {
+        const int64_t number = static_cast<int64_t>(random()) * static_cast<int64_t>(random()) - 1234567;
+        return {make<CVariantInt64>(number), make<CDerivedInt64>(number)};
+    }
+    case 4: {
+        const bool truth = random() % 2 != 0;
+        return {make<CVariantBoolean>(truth), make<CDerivedBoolean>(truth)};
+    }
+    case 5: {
+        P<IVariant> node = make<CVariantDouble>(static_cast<double>(random()) / 64.0);
+        return {node, node};
+    }
+    case 6: {
+        P<IVariant> node = make<CVariantInt32>(static_cast<int32_t>(random()));
+        return {node, node};
+    }
+    case 7: {
+        P<IVariant> node = make<CVariantUInt64>(static_cast<uint64_t>(random()) << 20);
+        return {node, node};
+    }
+    default: {
+        P<IVariant> node = make<CVariantNull>();
+        return {node, node};
+    }
+    }
+}
+
+TEST(CJsonPrinterTest, NodesOfDerivedClassesPrintAsTheClassesTheyDeriveFrom) {
+    std::mt19937 random(57);
+    for (int round = 0; round < 200; ++round) {
+        TreePair tree = randomTree(random, 4);
+        for (bool pretty : {false, true}) {
+            const std::wstring text = printed(tree.plain.get(), pretty);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(printed(tree.derived.get(), pretty), text) << round;
+        }
+    }
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInt.h"
 #include "kivo/CInvalidArgError.h"
+#include "kivo/CJsonPrinter.h"
 #include "kivo/CJsonValueStoreFactory.h"
 #include "kivo/CMemoryIOStream.h"
 #include "kivo/CMethodNotImplementedError.h"
 #include "kivo/CStringInStream.h"
 #include "kivo/CURI.h"
+#include "kivo/CVariantMap.h"
 #include "kivo/CXmlValueStore.h"
 #include "kivo/Cast.h"
 #include "kivo/IPathes.h"
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +83,45 @@ TEST_F(CJsonValueStoreTest, OnlyASaveWritesTheFilePrettyAndInUTF8) {
     EXPECT_EQ(wideText(again->loadString(String("name"), String())), L"Gr\u00fc\u00dfe");
     EXPECT_EQ(again->loadInt(String("width"), 0), -800);
     EXPECT_EQ(again->openSubValueStore(String("window"), ValueStoreMode::kRead)->loadInt64(String("x"), 0), 10);
+}
+
+// The file and the stream get the printed tree as String::toUTF8 encodes
+// it, for text of every kind: non-BMP characters, lone surrogates (which
+// UTF-8 cannot hold), U+2028, controls and escaped characters.
+TEST_F(CJsonValueStoreTest, SaveAndStoreWriteThePrintedTreeAsToUTF8EncodesIt) {
+    const std::wstring pieces[] = {L"plain", L"\u00e9", L"\u20ac", L"\u2028", L"\xd83d\xde00", L"\xd800",
+                                   L"\xdc00", L"\xdbff\xdfff", L"\ufffd", L"\"\\\n\t", L"\x01\x1f", L"/"};
+    std::mt19937 random(57);
+    for (int round = 0; round < 20; ++round) {
+        const std::wstring file = L"s" + std::to_wstring(round) + L".json";
+        P<IValueStore> store = open(file);
+        P<CVariantMap> expected = make<CVariantMap>();
+        for (int i = 0; i < 30; ++i) {
+            std::wstring text;
+            for (unsigned n = random() % 6; n > 0; --n)
+                text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+            String name = String::fromWChar((L"k" + text).c_str());
+            String value = String::fromWChar(text.c_str());
+            if (i % 3 == 2) {
+                store->storeInt(name, static_cast<int32_t>(random()));
+                expected->setInt64(name, store->loadInt64(name, 0));
+            } else {
+                store->storeString(name, value);
+                expected->setString(name, value);
+            }
+        }
+        String bytes = String::toUTF8(make<CJsonPrinter>(true)->print(expected.get()));
+        const std::string encoded(static_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->getByteLength()));
+
+        store->save();
+        EXPECT_EQ(fileOf(file), encoded) << round;
+        P<CMemoryIOStream> output = CMemoryIOStream::create();
+        store->store(*output);
+        std::string written(static_cast<size_t>(output->getSize()), '\0');
+        output->seek(0);
+        output->readFully(&written[0], static_cast<int32_t>(written.size()));
+        EXPECT_EQ(written, encoded) << round;
+    }
 }
 
 TEST_F(CJsonValueStoreTest, ASubStoreSavesItsRootsFile) {
