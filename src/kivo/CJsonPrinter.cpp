@@ -162,16 +162,14 @@ void CJsonPrinter::printArray(const CVariantArray& array, std::wstring& out) {
 
 void CJsonPrinter::printMap(const CVariantMap& map, std::wstring& out) {
     open(L'{', out);
-    P<IArray> keys = map.getKeys();
-    for (int32_t i = 0; i < keys->getCount(); ++i) {
-        String key(cast<IString>(keys->get(i)));
-        beginItem(i, out);
+    int32_t i = 0;
+    map.forEachEntry([&](const String& key, const IVariant* value) {
+        beginItem(i++, out);
         out += L'"';
         appendEscaped(key, out);
         out += m_pretty ? L"\": " : L"\":";
-        P<IVariant> value = map.get(key);
-        printNode(value.get(), out);
-    }
+        printNode(value, out);
+    });
     close(L'}', out);
 }
 

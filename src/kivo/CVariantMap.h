@@ -31,6 +31,13 @@ public:
 
     // A new list of the keys, as strings, in key order.
     P<IArray> getKeys() const;
+    // Calls visit(key, node) for every entry in key order, without making a
+    // key list or looking each key up again; the map must not change meanwhile.
+    template <class Visit>
+    void forEachEntry(Visit&& visit) const {
+        for (const auto& entry : m_index)
+            visit(entry.first.text, entry.second);
+    }
     // Null when the key is absent.
     P<IVariant> get(const String& key) const;
     bool hasKey(const String& key) const;
