@@ -49,7 +49,7 @@ void appendDecimal(int64_t value, std::wstring& out) {
     } while (low);
     if (value < 0)
         out += L'-';
-    out.append(first, digits + 20);
+    out.append(first, static_cast<size_t>(digits + 20 - first));
 }
 
 // The escape of a UTF-16 unit, or null for one written as it is.
@@ -75,6 +75,9 @@ void appendEscapedUnits(const IString& units, std::wstring& out) {
     const wchar_t* end = data + units.getByteLength() / sizeof(wchar_t);
     const wchar_t* run = data;
     for (const wchar_t* unit = data; unit != end; ++unit) {
+        // Letters from 'a' on, and most of the rest, need no escape.
+        if (*unit > L'\\')
+            continue;
         if (const wchar_t* escaped = escapeOf(*unit)) {
             out.append(run, unit);
             out += escaped;
@@ -92,15 +95,28 @@ String CJsonPrinter::print(const IVariant* node) {
     if (!node)
         return String(nullptr);
     std::wstring out;
-    printTo(node, out);
+    printNode(node, out);
     // Every class the printer knows writes something.
     if (out.empty())
         return String(nullptr);
     return stringOf(out);
 }
 
-void CJsonPrinter::printTo(const IVariant* node, std::wstring& out) {
-    printNode(node, out);
+void CJsonPrinter::printInPieces(const IVariant* node, size_t pieceUnits, const PieceWriter& write) {
+    std::wstring out;
+    // An element may overrun the piece before the next check.
+    out.reserve(pieceUnits + pieceUnits / 4);
+    m_write = &write;
+    m_pieceUnits = pieceUnits;
+    try {
+        printNode(node, out);
+    } catch (...) {
+        m_write = nullptr;
+        throw;
+    }
+    m_write = nullptr;
+    if (!out.empty())
+        write(out);
 }
 
 String CJsonPrinter::escape(const String& text) {
@@ -156,6 +172,7 @@ void CJsonPrinter::printArray(const CVariantArray& array, std::wstring& out) {
         beginItem(i, out);
         P<IVariant> element = array.get(i);
         printNode(element.get(), out);
+        endPieceIfFull(out);
     }
     close(L']', out);
 }
@@ -167,8 +184,9 @@ void CJsonPrinter::printMap(const CVariantMap& map, std::wstring& out) {
         beginItem(i++, out);
         out += L'"';
         appendEscaped(key, out);
-        out += m_pretty ? L"\": " : L"\":";
+        out.append(L"\": ", m_pretty ? 3 : 2);
         printNode(value, out);
+        endPieceIfFull(out);
     });
     close(L'}', out);
 }
@@ -189,7 +207,7 @@ void CJsonPrinter::open(wchar_t bracket, std::wstring& out) {
 
 void CJsonPrinter::beginItem(int index, std::wstring& out) {
     if (index > 0)
-        out += m_pretty ? L",\n" : L",";
+        out.append(L",\n", m_pretty ? 2 : 1);
     if (m_pretty)
         out += m_indent;
 }
@@ -201,6 +219,13 @@ void CJsonPrinter::close(wchar_t bracket, std::wstring& out) {
         out += m_indent;
     }
     out += bracket;
+}
+
+void CJsonPrinter::endPieceIfFull(std::wstring& out) {
+    if (m_write && out.size() >= m_pieceUnits) {
+        (*m_write)(out);
+        out.clear();
+    }
 }
 
 void CJsonPrinter::appendEscaped(const String& text, std::wstring& out) {

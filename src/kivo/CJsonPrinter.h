@@ -9,6 +9,8 @@
 #include "kivo/CObject.h"
 #include "kivo/String.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace kivo {
@@ -25,10 +27,12 @@ public:
     // mark or a final line break; the null string for no node or a node of
     // a class the printer does not know.
     String print(const IVariant* node);
-    // The same text appended to out, nothing for no node or an unknown one:
-    // for a caller that encodes a large document itself, without a String
-    // of it in between.
-    void printTo(const IVariant* node, std::wstring& out);
+    // The same text handed to write in pieces of about pieceUnits units,
+    // each ending after a whole element or member, nothing for no node or an
+    // unknown one: for a caller that encodes a large document itself, so
+    // that neither a String nor a wide text of all of it is made.
+    using PieceWriter = std::function<void(const std::wstring& piece)>;
+    void printInPieces(const IVariant* node, size_t pieceUnits, const PieceWriter& write);
 
     // The text with its backslashes, quotation marks and the five control
     // characters above escaped.
@@ -47,11 +51,16 @@ private:
     void open(wchar_t bracket, std::wstring& out);
     void beginItem(int index, std::wstring& out);
     void close(wchar_t bracket, std::wstring& out);
+    // Hands out to the piece writer once it holds a piece, and empties it.
+    void endPieceIfFull(std::wstring& out);
 
     static void appendEscaped(const String& text, std::wstring& out);
 
     const bool m_pretty;
     std::wstring m_indent;
+    // Set while printing in pieces.
+    const PieceWriter* m_write = nullptr;
+    size_t m_pieceUnits = 0;
 };
 
 } // namespace kivo

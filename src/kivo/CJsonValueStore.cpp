@@ -57,13 +57,15 @@ P<CVariantMap> contentOf(const P<IVariant>& document) {
 
 // The UTF-8 bytes of the text, as String::toUTF8 gives them (it converts
 // with the same function), without a String of the whole document first.
-std::string utf8Of(const std::wstring& text) {
-    const unsigned char* units = reinterpret_cast<const unsigned char*>(text.data());
-    const int32_t byteLength = static_cast<int32_t>(text.size() * sizeof(wchar_t));
-    std::string bytes(static_cast<size_t>(utf8BytesAtMostFromUTF16(units, byteLength)), '\0');
-    TranscodedSize size = utf16ToUTF8(units, byteLength, -1, reinterpret_cast<unsigned char*>(&bytes[0]));
-    bytes.resize(static_cast<size_t>(size.bytes));
-    return bytes;
+// Appends the UTF-8 form of a piece of text ending after a whole element,
+// so never inside a surrogate pair.
+void appendUTF8(const std::wstring& piece, std::string& bytes) {
+    const unsigned char* units = reinterpret_cast<const unsigned char*>(piece.data());
+    const int32_t byteLength = static_cast<int32_t>(piece.size() * sizeof(wchar_t));
+    const size_t start = bytes.size();
+    bytes.resize(start + static_cast<size_t>(utf8BytesAtMostFromUTF16(units, byteLength)));
+    TranscodedSize size = utf16ToUTF8(units, byteLength, -1, reinterpret_cast<unsigned char*>(&bytes[start]));
+    bytes.resize(start + static_cast<size_t>(size.bytes));
 }
 
 } // namespace
@@ -114,14 +116,16 @@ void CJsonValueStore::store(IOutStream& output) {
 }
 
 void CJsonValueStore::writeDocument(IOutStream& output) {
-    std::wstring text;
-    // Room for the last document and a little more: a store's documents
-    // change little from save to save, and growing a large text step by
-    // step costs more than printing it.
-    text.reserve(m_printedUnits + m_printedUnits / 16);
-    make<CJsonPrinter>(m_pretty)->printTo(m_content.get(), text);
-    m_printedUnits = text.size();
-    std::string bytes = utf8Of(text);
+    // Printed a piece at a time into the bytes, which have room for the
+    // last document and a little more: a store's documents change little
+    // from save to save, and growing a large text step by step, or making a
+    // wide one beside it, costs more than printing it.
+    constexpr size_t kPieceUnits = 16 * 1024;
+    std::string bytes;
+    bytes.reserve(m_printedBytes + m_printedBytes / 16);
+    make<CJsonPrinter>(m_pretty)->printInPieces(m_content.get(), kPieceUnits,
+                                                [&bytes](const std::wstring& piece) { appendUTF8(piece, bytes); });
+    m_printedBytes = bytes.size();
     output.write(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 

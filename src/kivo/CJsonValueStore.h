@@ -105,8 +105,8 @@ private:
     P<CVariantMap> m_content;
     // The store whose file a sub-store's save writes; null for a root.
     const P<CJsonValueStore> m_root;
-    // The length in UTF-16 units of the document last written.
-    size_t m_printedUnits = 0;
+    // The length in UTF-8 bytes of the document last written.
+    size_t m_printedBytes = 0;
 };
 
 } // namespace kivo

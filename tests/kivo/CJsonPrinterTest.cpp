@@ -291,4 +291,37 @@ TEST(CJsonPrinterTest, NodesOfDerivedClassesPrintAsTheClassesTheyDeriveFrom) {
     }
 }
 
+// Pieces join to the whole text, and each one ends after a whole element or
+// member, so that a caller can encode them one by one.
+TEST(CJsonPrinterTest, PiecesJoinToTheWholeTextAndEndAfterWholeItems) {
+    std::mt19937 random(5757);
+    for (int round = 0; round < 100; ++round) {
+        TreePair tree = randomTree(random, 4);
+        for (bool pretty : {false, true}) {
+            const std::wstring whole = printed(tree.derived.get(), pretty);
+            const std::wstring compact = printed(tree.derived.get(), false);
+            for (size_t pieceUnits : {size_t(1), size_t(7), size_t(64), size_t(1) << 20}) {
+                std::vector<std::wstring> pieces;
+                make<CJsonPrinter>(pretty)->printInPieces(
+                    tree.derived.get(), pieceUnits, [&pieces](const std::wstring& piece) { pieces.push_back(piece); });
+                std::wstring joined;
+                for (const std::wstring& piece : pieces) {
+                    ASSERT_FALSE(piece.empty());
+                    joined += piece;
+                    // Not inside a string: an item ends at a bracket, a digit, a letter of a literal or a quote.
+                    const wchar_t last = piece.back();
+                    if (&piece != &pieces.back())
+                        EXPECT_NE(std::wstring(L"]}\"0123456789el").find(last), std::wstring::npos) << round;
+                }
+                EXPECT_EQ(joined, whole) << round << " " << pieceUnits;
+                if (pieceUnits == 1 && compact.size() > 2 && (compact[0] == L'{' || compact[0] == L'['))
+                    EXPECT_GT(pieces.size(), 1u);
+            }
+        }
+    }
+    std::vector<std::wstring> none;
+    make<CJsonPrinter>(true)->printInPieces(nullptr, 16, [&none](const std::wstring& piece) { none.push_back(piece); });
+    EXPECT_TRUE(none.empty());
+}
+
 } // namespace
