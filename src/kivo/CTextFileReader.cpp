@@ -1,19 +1,22 @@
 #include "kivo/CTextFileReader.h"
 
 #include "kivo/CException.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
-#include "kivo/CMemoryIOStream.h"
 #include "kivo/CStringLineTokenizerEnum.h"
+#include "kivo/CWCharString.h"
 #include "kivo/ICharEncoding.h"
 #include "kivo/IInStream.h"
-#include "kivo/IMemoryBlock.h"
 #include "kivo/IStreamManager.h"
+#include "kivo/IThreadManager.h"
 #include "kivo/IURI.h"
 #include "kivo/Unicode.h"
+#include "kivo/UnicodeTranscoding.h"
 
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +26,25 @@ namespace kivo {
 namespace {
 
 constexpr int32_t kShareReadWrite = 2;
-constexpr uint32_t kCopyBufferSize = 1024;
+
+// The rest of stream, read as IOutStream::copyFrom reads a source (a source
+// that has nothing yet is waited for in steps of 100 ms) but in large rounds
+// straight into one buffer.
+std::vector<uint8_t> readRest(IInStream& stream) {
+    std::vector<uint8_t> bytes;
+    size_t used = 0;
+    while (!stream.isEndOfStream()) {
+        bytes.resize(used + CTextFileReader::kReadRound);
+        int32_t n = stream.read(bytes.data() + used, CTextFileReader::kReadRound);
+        if (n < 1) {
+            getGlobalInstance<IThreadManager>()->sleep(100);
+            continue;
+        }
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
 
 // The wide decodings end at the text's first U+0000.
 String wideUpToNul(const String& text) {
@@ -32,8 +53,17 @@ String wideUpToNul(const String& text) {
     return data ? String::fromWChar(data, -1) : String();
 }
 
+// As String::wideFromUTF8, without its three intermediate copies: a U+0000
+// comes only from a 0 byte, so the text ends where the bytes first hold one.
 String decodeUTF8(const uint8_t* bytes, int32_t length) {
-    return String::wideFromUTF8(bytes, length);
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(length));
+    if (nul)
+        length = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes);
+    // At most one unit per byte.
+    std::unique_ptr<unsigned char[]> units(new unsigned char[2 * static_cast<size_t>(length) + 2]);
+    TranscodedSize size = utf8ToUTF16(bytes, length, -1, units.get());
+    return String(CWCharString::create(reinterpret_cast<const wchar_t*>(units.get()), size.bytes,
+                                       size.characters, CString::kCopy));
 }
 
 String decodeUTF16(const uint8_t* bytes, int32_t length) {
@@ -54,6 +84,12 @@ String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
 bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
     uint32_t codePoint;
     for (int32_t position = 0; position < length;) {
+        // Runs of ASCII four bytes at a time.
+        uint32_t word;
+        while (length - position >= 4 && (std::memcpy(&word, bytes + position, 4), (word & 0x80808080u) == 0))
+            position += 4;
+        if (position == length)
+            break;
         if (bytes[position] < 0x80) {
             ++position;
             continue;
@@ -195,46 +231,49 @@ void CTextFileReader::load(IInStream* stream, int hint) {
         throw CInvalidArgError(String("stream"), String("kivo::CTextFileReader::CTextFileReader"));
     m_source = stream;
 
-    P<CMemoryIOStream> buffer = CMemoryIOStream::create();
-    buffer->copyFrom(*stream, nullptr, kCopyBufferSize, nullptr);
-    buffer->seek(0);
-    uint8_t head[4] = {};
-    int32_t n = buffer->readBuffer(head, sizeof head);
-    int mark = detectByteOrderMark(head, n);
+    std::vector<uint8_t> bytes = readRest(*stream);
+    const int32_t size = static_cast<int32_t>(bytes.size());
+    int mark = detectByteOrderMark(bytes.data(), std::min(size, 4));
 
-    P<IMemoryBlock> block = buffer->getMemoryBlock();
     int32_t skipped = getByteOrderMarkLength(mark);
     // "+/v8" holds U+FEFF alone; a "-" that ends its shift belongs to the mark.
-    if (mark == kMarkUTF7 && head[3] == 0x38 && block->getSize() > skipped && block->getData()[skipped] == 0x2D)
+    if (mark == kMarkUTF7 && bytes[3] == 0x38 && size > skipped && bytes[skipped] == 0x2D)
         ++skipped;
-    int32_t length = block->getSize() - skipped;
-    uint8_t* rest = block->getData() + skipped;
+    int32_t length = size - skipped;
+    uint8_t* rest = bytes.data() + skipped;
     if (length <= 0)
         m_text = String();
     else if (mark == kNoMark)
         m_text = decodeByHint(rest, length, hint);
     else
         m_text = decodeByMark(rest, length, mark);
-    m_lines = CStringLineTokenizerEnum::create(m_text);
+}
+
+// The lines are cut only when they are asked for: taking the text alone
+// costs nothing more.
+CStringLineTokenizerEnum& CTextFileReader::lines() {
+    if (!m_lines)
+        m_lines = CStringLineTokenizerEnum::createSharing(m_text);
+    return *m_lines;
 }
 
 bool CTextFileReader::hasMoreLines() {
-    return m_lines->hasMore();
+    return lines().hasMore();
 }
 
 void CTextFileReader::reset() {
-    m_lines->reset();
+    lines().reset();
 }
 
 String CTextFileReader::readLine() {
-    if (!m_lines->hasMore())
+    if (!lines().hasMore())
         throw CException(String("Error readline. No more lines to read"), String());
     return m_lines->next();
 }
 
 String CTextFileReader::readToEnd() {
     std::wstring joined;
-    while (m_lines->hasMore()) {
+    while (lines().hasMore()) {
         String line = m_lines->next();
         if (!joined.empty())
             joined += L'\n';
@@ -244,7 +283,7 @@ String CTextFileReader::readToEnd() {
 }
 
 int32_t CTextFileReader::getLineCount() {
-    return m_lines->getLineCount();
+    return lines().getLineCount();
 }
 
 String CTextFileReader::getText() {

@@ -1,9 +1,9 @@
 // Reads a whole text file, or the rest of a stream, into memory, decodes it by
 // its byte-order mark or, without one, by the caller's encoding hint, and hands
-// it out line by line (CStringLineTokenizerEnum). Marks of encodings the reader
-// does not decode are skipped and the rest is read as UTF-8. Meant for
-// configuration-sized files: the bytes and the decoded text are both held in
-// memory while loading. No lock: one thread at a time.
+// it out line by line (CStringLineTokenizerEnum, made on the first line asked
+// for). Marks of encodings the reader does not decode are skipped and the rest
+// is read as UTF-8. The bytes and the decoded text are both held in memory
+// while loading. No lock: one thread at a time.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -61,6 +61,9 @@ public:
     CTextFileReader(const CTextFileReader&) = delete;
     CTextFileReader& operator=(const CTextFileReader&) = delete;
 
+    // The bytes asked of the source in one read while loading.
+    static constexpr int32_t kReadRound = 256 * 1024;
+
     // The mark that the first n (at most 4) bytes start with.
     static int detectByteOrderMark(const uint8_t* bytes, int32_t n);
     // The bytes a mark takes up; -1 for an unknown code. A "-" that ends the
@@ -76,6 +79,7 @@ public:
 
 private:
     void load(IInStream* stream, int hint);
+    CStringLineTokenizerEnum& lines();
 
     String m_text;
     P<IInStream> m_source;
