@@ -4,6 +4,7 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CStringLineTokenizerEnum.h"
+#include "kivo/CUTF8LineTokenizer.h"
 #include "kivo/CWCharString.h"
 #include "kivo/ICharEncoding.h"
 #include "kivo/IInStream.h"
@@ -14,6 +15,7 @@
 #include "kivo/UnicodeTranscoding.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -27,6 +29,16 @@ namespace {
 
 constexpr int32_t kShareReadWrite = 2;
 
+// The bytes still to come as the stream tells them, for the buffer's first
+// size; 0 when it cannot tell.
+size_t remainingHint(IInStream& stream) {
+    const int64_t size = stream.getSize();
+    const int64_t position = stream.getPosition();
+    if (size < 0 || position < 0 || size <= position || size - position > INT32_MAX / 2)
+        return 0;
+    return static_cast<size_t>(size - position);
+}
+
 // The rest of stream, read as IOutStream::copyFrom reads a source (a source
 // that has nothing yet is waited for in steps of 100 ms) but in large rounds
 // straight into one buffer.
@@ -34,6 +46,8 @@ std::vector<uint8_t> readRest(IInStream& stream) {
     std::vector<uint8_t> bytes;
     size_t used = 0;
     while (!stream.isEndOfStream()) {
+        if (bytes.empty())
+            bytes.reserve(remainingHint(stream) + CTextFileReader::kReadRound);
         bytes.resize(used + CTextFileReader::kReadRound);
         int32_t n = stream.read(bytes.data() + used, CTextFileReader::kReadRound);
         if (n < 1) {
@@ -101,39 +115,60 @@ bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
     return true;
 }
 
-String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
-    const char* text = reinterpret_cast<const char*>(bytes);
+// How the bytes after the mark are decoded.
+enum class Decoding { kUTF8, kUTF16, kUTF16BigEndian, kUTF32, kUTF32BigEndian, kLatin1, kCodePage };
+
+Decoding decodingOf(int mark, int hint, const uint8_t* bytes, int32_t length) {
+    switch (mark) {
+    case CTextFileReader::kNoMark:
+        break;
+    case CTextFileReader::kMarkUTF16BigEndian:
+        return Decoding::kUTF16BigEndian;
+    case CTextFileReader::kMarkUTF16LittleEndian:
+        return Decoding::kUTF16;
+    case CTextFileReader::kMarkUTF32BigEndian:
+        return Decoding::kUTF32BigEndian;
+    case CTextFileReader::kMarkUTF32LittleEndian:
+        return Decoding::kUTF32;
+    default:
+        // UTF-8 itself, and the encodings only recognised, not decoded.
+        return Decoding::kUTF8;
+    }
     switch (hint) {
     case CTextFileReader::kHintLatin1:
-        return String::fromLatin1(text, length);
+        return Decoding::kLatin1;
     case CTextFileReader::kHintUTF8:
-        return decodeUTF8(bytes, length);
+        return Decoding::kUTF8;
     case CTextFileReader::kHintUTF8OrCodePage:
-        return isWellFormedUTF8(bytes, length) ? decodeUTF8(bytes, length) : String::fromCodePage(text, length);
+        return isWellFormedUTF8(bytes, length) ? Decoding::kUTF8 : Decoding::kCodePage;
     case CTextFileReader::kHintUTF16:
-        return decodeUTF16(bytes, length);
+        return Decoding::kUTF16;
     case CTextFileReader::kHintUTF32:
-        return decodeUTF32(bytes, length, false);
+        return Decoding::kUTF32;
     default:
-        return String::fromCodePage(text, length);
+        return Decoding::kCodePage;
     }
 }
 
-String decodeByMark(uint8_t* bytes, int32_t length, int mark) {
-    switch (mark) {
-    case CTextFileReader::kMarkUTF16BigEndian:
+String decode(Decoding decoding, uint8_t* bytes, int32_t length) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    switch (decoding) {
+    case Decoding::kUTF8:
+        return decodeUTF8(bytes, length);
+    case Decoding::kUTF16BigEndian:
         for (int32_t i = 0; i + 1 < length; i += 2)
             std::swap(bytes[i], bytes[i + 1]);
         return decodeUTF16(bytes, length);
-    case CTextFileReader::kMarkUTF16LittleEndian:
+    case Decoding::kUTF16:
         return decodeUTF16(bytes, length);
-    case CTextFileReader::kMarkUTF32BigEndian:
+    case Decoding::kUTF32BigEndian:
         return decodeUTF32(bytes, length, true);
-    case CTextFileReader::kMarkUTF32LittleEndian:
+    case Decoding::kUTF32:
         return decodeUTF32(bytes, length, false);
+    case Decoding::kLatin1:
+        return String::fromLatin1(text, length);
     default:
-        // UTF-8 itself, and the encodings only recognised, not decoded.
-        return decodeUTF8(bytes, length);
+        return String::fromCodePage(text, length);
     }
 }
 
@@ -231,50 +266,62 @@ void CTextFileReader::load(IInStream* stream, int hint) {
         throw CInvalidArgError(String("stream"), String("kivo::CTextFileReader::CTextFileReader"));
     m_source = stream;
 
-    std::vector<uint8_t> bytes = readRest(*stream);
-    const int32_t size = static_cast<int32_t>(bytes.size());
-    int mark = detectByteOrderMark(bytes.data(), std::min(size, 4));
+    m_bytes = readRest(*stream);
+    const int32_t size = static_cast<int32_t>(m_bytes.size());
+    int mark = detectByteOrderMark(m_bytes.data(), std::min(size, 4));
 
     int32_t skipped = getByteOrderMarkLength(mark);
     // "+/v8" holds U+FEFF alone; a "-" that ends its shift belongs to the mark.
-    if (mark == kMarkUTF7 && bytes[3] == 0x38 && size > skipped && bytes[skipped] == 0x2D)
+    if (mark == kMarkUTF7 && m_bytes[3] == 0x38 && size > skipped && m_bytes[skipped] == 0x2D)
         ++skipped;
     int32_t length = size - skipped;
-    uint8_t* rest = bytes.data() + skipped;
-    if (length <= 0)
+    uint8_t* rest = m_bytes.data() + skipped;
+    if (length <= 0) {
         m_text = String();
-    else if (mark == kNoMark)
-        m_text = decodeByHint(rest, length, hint);
-    else
-        m_text = decodeByMark(rest, length, mark);
+    } else {
+        Decoding decoding = decodingOf(mark, hint, rest, length);
+        if (decoding == Decoding::kUTF8) {
+            // Kept as bytes: the text is decoded when it is asked for, and the
+            // lines straight from the bytes.
+            m_utf8Lines.reset(new CUTF8LineTokenizer(rest, length));
+            return;
+        }
+        m_text = decode(decoding, rest, length);
+    }
+    std::vector<uint8_t>().swap(m_bytes);
 }
 
-// The lines are cut only when they are asked for: taking the text alone
-// costs nothing more.
 CStringLineTokenizerEnum& CTextFileReader::lines() {
     if (!m_lines)
         m_lines = CStringLineTokenizerEnum::createSharing(m_text);
     return *m_lines;
 }
 
+String CTextFileReader::nextLine() {
+    return m_utf8Lines ? m_utf8Lines->next() : lines().next();
+}
+
 bool CTextFileReader::hasMoreLines() {
-    return lines().hasMore();
+    return m_utf8Lines ? m_utf8Lines->hasMore() : lines().hasMore();
 }
 
 void CTextFileReader::reset() {
-    lines().reset();
+    if (m_utf8Lines)
+        m_utf8Lines->reset();
+    else
+        lines().reset();
 }
 
 String CTextFileReader::readLine() {
-    if (!lines().hasMore())
+    if (!hasMoreLines())
         throw CException(String("Error readline. No more lines to read"), String());
-    return m_lines->next();
+    return nextLine();
 }
 
 String CTextFileReader::readToEnd() {
     std::wstring joined;
-    while (lines().hasMore()) {
-        String line = m_lines->next();
+    while (hasMoreLines()) {
+        String line = nextLine();
         if (!joined.empty())
             joined += L'\n';
         appendWide(joined, line);
@@ -283,10 +330,14 @@ String CTextFileReader::readToEnd() {
 }
 
 int32_t CTextFileReader::getLineCount() {
-    return lines().getLineCount();
+    return m_utf8Lines ? m_utf8Lines->getLineCount() : lines().getLineCount();
 }
 
 String CTextFileReader::getText() {
+    if (m_utf8Lines && !m_textDecoded) {
+        m_text = decodeUTF8(m_utf8Lines->getBytes(), m_utf8Lines->getByteLength());
+        m_textDecoded = true;
+    }
     return m_text;
 }
 
