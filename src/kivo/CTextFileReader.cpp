@@ -67,19 +67,6 @@ String wideUpToNul(const String& text) {
     return data ? String::fromWChar(data, -1) : String();
 }
 
-// As String::wideFromUTF8, without its three intermediate copies: a U+0000
-// comes only from a 0 byte, so the text ends where the bytes first hold one.
-String decodeUTF8(const uint8_t* bytes, int32_t length) {
-    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(length));
-    if (nul)
-        length = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes);
-    // At most one unit per byte.
-    std::unique_ptr<unsigned char[]> units(new unsigned char[2 * static_cast<size_t>(length) + 2]);
-    TranscodedSize size = utf8ToUTF16(bytes, length, -1, units.get());
-    return String(CWCharString::create(reinterpret_cast<const wchar_t*>(units.get()), size.bytes,
-                                       size.characters, CString::kCopy));
-}
-
 String decodeUTF16(const uint8_t* bytes, int32_t length) {
     return String::wideFromUTF16(bytes, length);
 }
@@ -95,24 +82,47 @@ String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
     return wideUpToNul(String::fromUTF32(units.data(), static_cast<int>(units.size())));
 }
 
+// Whether every byte from 0x80 up is in a sequence that decodes; the common
+// sequences inline, the rest through the exact decoder.
 bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
+    const uint8_t* p = bytes;
+    const uint8_t* const end = bytes + length;
     uint32_t codePoint;
-    for (int32_t position = 0; position < length;) {
+    while (p < end) {
         // Runs of ASCII four bytes at a time.
         uint32_t word;
-        while (length - position >= 4 && (std::memcpy(&word, bytes + position, 4), (word & 0x80808080u) == 0))
-            position += 4;
-        if (position == length)
+        while (end - p >= 4 && (std::memcpy(&word, p, 4), (word & 0x80808080u) == 0))
+            p += 4;
+        if (p == end)
             break;
-        if (bytes[position] < 0x80) {
-            ++position;
-            continue;
+        const uint8_t lead = *p;
+        if (lead < 0x80) {
+            ++p;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2 && isUTF8Continuation(p[1])) {
+            p += 2;
+        } else if (lead > 0xE0 && lead < 0xF0 && end - p >= 3 && isUTF8Continuation(p[1]) &&
+                   isUTF8Continuation(p[2])) {
+            p += 3;
+        } else {
+            const int32_t next = utf8DecodeChar(codePoint, bytes, length, static_cast<int32_t>(p - bytes));
+            if (next == -1)
+                return false;
+            p = bytes + next;
         }
-        position = utf8DecodeChar(codePoint, bytes, length, position);
-        if (position == -1)
-            return false;
     }
     return true;
+}
+
+// As String::wideFromUTF8, without its intermediate copies: a U+0000 comes
+// only from a 0 byte, so the text ends where the bytes first hold one.
+String decodeUTF8(const uint8_t* bytes, int32_t length) {
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(length));
+    if (nul)
+        length = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes);
+    // At most one unit per byte.
+    std::unique_ptr<wchar_t[]> units(new wchar_t[static_cast<size_t>(length) + 1]);
+    TranscodedSize size = CUTF8LineTokenizer::decodeRun(bytes, length, units.get());
+    return String(CWCharString::create(units.get(), size.bytes, size.characters, CString::kCopy));
 }
 
 // How the bytes after the mark are decoded.

@@ -8,13 +8,11 @@
 
 namespace kivo {
 
-namespace {
 
-// utf8ToUTF16 for the bytes of one line, writing wchar_t units through a
-// pointer: the common well-formed sequences inline, everything else through
-// the exact decoder, with its answers (a byte that starts no sequence is
-// skipped, a surrogate value dropped). out holds at least length units.
-TranscodedSize decodeLine(const uint8_t* bytes, int32_t length, wchar_t* out) {
+CUTF8LineTokenizer::CUTF8LineTokenizer(const uint8_t* bytes, int32_t length)
+    : m_bytes(bytes), m_length(length), m_position(-1) {}
+
+TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t length, wchar_t* out) {
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
     wchar_t* o = out;
@@ -72,11 +70,6 @@ TranscodedSize decodeLine(const uint8_t* bytes, int32_t length, wchar_t* out) {
     return TranscodedSize{2 * units, units - pairs};
 }
 
-} // namespace
-
-CUTF8LineTokenizer::CUTF8LineTokenizer(const uint8_t* bytes, int32_t length)
-    : m_bytes(bytes), m_length(length), m_position(-1) {}
-
 bool CUTF8LineTokenizer::hasMore() {
     if (m_position == -1)
         m_position = findFirstLine();
@@ -91,7 +84,7 @@ String CUTF8LineTokenizer::next() {
     // At most one unit per byte.
     if (m_units.size() < static_cast<size_t>(length))
         m_units.resize(static_cast<size_t>(length));
-    TranscodedSize size = decodeLine(m_bytes + m_position, length, m_units.data());
+    TranscodedSize size = decodeRun(m_bytes + m_position, length, m_units.data());
     m_position = findNextLine(stop);
     if (size.bytes == 0)
         return String();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kivo/String.h"
+#include "kivo/UnicodeTranscoding.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,13 @@ public:
     void reset();
     // The lines of the whole text, wherever the cursor stands.
     int32_t getLineCount() const;
+
+    // utf8ToUTF16 into wchar_t units, quicker on text that mixes ASCII with
+    // other characters: the common well-formed sequences inline, everything
+    // else through the exact decoder, with its answers (a byte that starts no
+    // sequence is skipped, a surrogate value dropped). out holds at least
+    // length units.
+    static TranscodedSize decodeRun(const uint8_t* bytes, int32_t length, wchar_t* out);
 
     const uint8_t* getBytes() const { return m_bytes; }
     int32_t getByteLength() const { return m_length; }
