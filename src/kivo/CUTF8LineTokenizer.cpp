@@ -4,23 +4,33 @@
 #include "kivo/Unicode.h"
 #include "kivo/UnicodeTranscoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kivo {
 
 
-CUTF8LineTokenizer::CUTF8LineTokenizer(const uint8_t* bytes, int32_t length)
-    : m_bytes(bytes), m_length(length), m_position(-1) {}
+namespace {
 
-TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t length, wchar_t* out) {
+// A run decoded: the units written and their characters, and the bytes read.
+struct Decoded {
+    TranscodedSize size;
+    int32_t bytesRead;
+};
+
+// decodeRun's loop; kToBreak also ends it before a CR, LF or 0 byte.
+template <bool kToBreak>
+Decoded decode(const uint8_t* bytes, int32_t length, wchar_t* out) {
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
     wchar_t* o = out;
     int32_t pairs = 0;
     while (p < end) {
-        // Four ASCII bytes at a time.
+        // Four ASCII bytes at a time (none below 0x0E where breaks end the run).
         uint32_t word;
-        while (end - p >= 4 && (std::memcpy(&word, p, 4), (word & 0x80808080u) == 0)) {
+        while (end - p >= 4 && (std::memcpy(&word, p, 4),
+                                (word & 0x80808080u) == 0 &&
+                                    (!kToBreak || ((word - 0x0E0E0E0Eu) & ~word & 0x80808080u) == 0))) {
             o[0] = static_cast<wchar_t>(p[0]);
             o[1] = static_cast<wchar_t>(p[1]);
             o[2] = static_cast<wchar_t>(p[2]);
@@ -32,6 +42,8 @@ TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t lengt
             break;
         const uint32_t lead = *p;
         if (lead < 0x80) {
+            if (kToBreak && (lead == '\r' || lead == '\n' || lead == 0))
+                break;
             *o++ = static_cast<wchar_t>(lead);
             ++p;
             continue;
@@ -67,7 +79,16 @@ TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t lengt
         }
     }
     const int32_t units = static_cast<int32_t>(o - out);
-    return TranscodedSize{2 * units, units - pairs};
+    return Decoded{TranscodedSize{2 * units, units - pairs}, static_cast<int32_t>(p - bytes)};
+}
+
+} // namespace
+
+CUTF8LineTokenizer::CUTF8LineTokenizer(const uint8_t* bytes, int32_t length)
+    : m_bytes(bytes), m_length(length), m_position(-1), m_units(kUnitsAtFirst) {}
+
+TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t length, wchar_t* out) {
+    return decode<false>(bytes, length, out).size;
 }
 
 bool CUTF8LineTokenizer::hasMore() {
@@ -79,16 +100,20 @@ bool CUTF8LineTokenizer::hasMore() {
 String CUTF8LineTokenizer::next() {
     if (!hasMore())
         return String();
-    const int32_t stop = stopAfter(m_position);
-    const int32_t length = stop - m_position;
-    // At most one unit per byte.
-    if (m_units.size() < static_cast<size_t>(length))
-        m_units.resize(static_cast<size_t>(length));
-    TranscodedSize size = decodeRun(m_bytes + m_position, length, m_units.data());
+    // A line that fits the buffer is decoded as its end is looked for; a
+    // longer one (the window's end may cut a sequence) is measured first.
+    const int32_t window = std::min(m_length - m_position, static_cast<int32_t>(m_units.size()));
+    Decoded line = decode<true>(m_bytes + m_position, window, m_units.data());
+    int32_t stop = m_position + line.bytesRead;
+    if (line.bytesRead == window && stop < m_length) {
+        stop = stopAfter(m_position);
+        m_units.resize(static_cast<size_t>(stop - m_position));
+        line = decode<true>(m_bytes + m_position, stop - m_position, m_units.data());
+    }
     m_position = findNextLine(stop);
-    if (size.bytes == 0)
+    if (line.size.bytes == 0)
         return String();
-    return String(CWCharString::create(m_units.data(), size.bytes, size.characters, CString::kCopy));
+    return String(CWCharString::create(m_units.data(), line.size.bytes, line.size.characters, CString::kCopy));
 }
 
 void CUTF8LineTokenizer::reset() {

@@ -41,6 +41,9 @@ public:
     int32_t getByteLength() const { return m_length; }
 
 private:
+    // The units a line may take before the buffer grows.
+    static constexpr int32_t kUnitsAtFirst = 4096;
+
     // The first CR, LF or 0 byte from at, or the end.
     int32_t stopAfter(int32_t at) const;
     bool isBreakAt(int32_t position) const;
