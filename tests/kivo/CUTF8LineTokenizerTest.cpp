@@ -101,3 +101,21 @@ TEST(CUTF8LineTokenizerTest, AgreesWithTheTokenizerOfTheDecodedText) {
         EXPECT_FALSE(fast.hasMore());
     }
 }
+
+// A line longer than the tokenizer's first buffer of kUnitsAtFirst units is
+// measured and decoded again whole: a sequence or a break placed at the
+// buffer's end must come out as in a short line.
+TEST(CUTF8LineTokenizerTest, DecodesLinesLongerThanItsBufferWhole) {
+    const std::string pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "\x80", "z"};
+    for (const std::string& piece : pieces) {
+        for (size_t before = 4090; before <= 4100; ++before) {
+            std::string bytes = "short\n" + std::string(before, 'x') + piece + std::string(5000, 'y') + "\nlast";
+            SCOPED_TRACE(::testing::PrintToString(piece) + " after " + std::to_string(before));
+            const int32_t length = static_cast<int32_t>(bytes.size());
+            P<CStringLineTokenizerEnum> general =
+                CStringLineTokenizerEnum::create(String::wideFromUTF8(bytesOf(bytes), length));
+            CUTF8LineTokenizer fast(bytesOf(bytes), length);
+            EXPECT_EQ(linesOf(fast), linesOf(*general));
+        }
+    }
+}
