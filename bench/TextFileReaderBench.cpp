@@ -88,7 +88,8 @@ KIVO_BENCHMARK({"read the lines of a 50 MB UTF-8 text file", "getline + MultiByt
             characters += n;
         }
         bench::keep(characters);
-    }});
+    },
+    1.2});
 
 KIVO_BENCHMARK({"construct a text-file reader over a 1 MB UTF-8 file and take its text",
     "ReadFile + MultiByteToWideChar",
@@ -110,6 +111,7 @@ KIVO_BENCHMARK({"construct a text-file reader over a 1 MB UTF-8 file and take it
         int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(read), &text[0],
                                         static_cast<int>(size));
         bench::keep(units);
-    }});
+    },
+    2.0});
 
 } // namespace
