@@ -17,14 +17,9 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-Lines linesOf(CUTF8LineTokenizer& lines) {
-    Lines all;
-    while (lines.hasMore())
-        all.push_back(wideText(lines.next()));
-    return all;
-}
-
-Lines linesOf(CStringLineTokenizerEnum& lines) {
+// Either tokenizer's lines.
+template <class Tokenizer>
+Lines linesOf(Tokenizer& lines) {
     Lines all;
     while (lines.hasMore())
         all.push_back(wideText(lines.next()));
