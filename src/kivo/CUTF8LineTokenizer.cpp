@@ -9,7 +9,6 @@
 
 namespace kivo {
 
-
 namespace {
 
 // A run decoded: the units written and their characters, and the bytes read.
