@@ -565,8 +565,9 @@ void expectAgreement(const Bytes& bytes, int hint) {
     expectAgreement(bytes, hint, [&] { return P<IInStream>(streamOf(bytes)); });
 }
 
-const int kAllHints[] = {CTextFileReader::kHintCodePage, CTextFileReader::kHintLatin1, CTextFileReader::kHintUTF8,
-                         CTextFileReader::kHintUTF16,    CTextFileReader::kHintUTF32,  CTextFileReader::kHintUTF8OrCodePage,
+const int kAllHints[] = {CTextFileReader::kHintCodePage, CTextFileReader::kHintLatin1,
+                         CTextFileReader::kHintUTF8,     CTextFileReader::kHintUTF16,
+                         CTextFileReader::kHintUTF32,    CTextFileReader::kHintUTF8OrCodePage,
                          99};
 
 const Bytes kAllMarks[] = {
@@ -707,7 +708,8 @@ TEST(CTextFileReaderAgreementTest, AgreesAcrossTheBordersOfItsReads) {
             expectAgreement(bytes, c.hint);
             for (int32_t chunk : {static_cast<int32_t>(border - before), 4093}) {
                 SCOPED_TRACE(chunk);
-                expectAgreement(bytes, c.hint, [&] { return P<IInStream>(make<CTricklingStream>(bytes, chunk, false)); });
+                expectAgreement(bytes, c.hint,
+                                [&] { return P<IInStream>(make<CTricklingStream>(bytes, chunk, false)); });
             }
         }
     }

@@ -69,9 +69,9 @@ TEST(CUTF8LineTokenizerTest, CutsTheLinesThatTheWideTextHolds) {
 // Against the general path, the tokenizer over the bytes' wide text, on
 // random bytes with every kind of break and of malformed UTF-8.
 TEST(CUTF8LineTokenizerTest, AgreesWithTheTokenizerOfTheDecodedText) {
-    const char* const pieces[] = {"a", "bc", " \t", "\r", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC",
-                                  "\xF0\x9F\x98\x80", "\x80", "\xC1\xBF", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                  "\xFF", "abcdefgh"};
+    const char* const pieces[] = {"a", "bc", " \t", "\r", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\x80", "\xC1\xBF", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF",
+                                  "abcdefgh"};
     uint32_t seed = 5;
     for (int round = 0; round < 2000; ++round) {
         std::string bytes;
