@@ -29,8 +29,7 @@ namespace {
 
 constexpr int32_t kShareReadWrite = 2;
 
-// The bytes still to come as the stream tells them, for the buffer's first
-// size; 0 when it cannot tell.
+// The bytes still to come as the stream tells them; 0 when it cannot tell.
 size_t remainingHint(IInStream& stream) {
     const int64_t size = stream.getSize();
     const int64_t position = stream.getPosition();
@@ -41,15 +40,22 @@ size_t remainingHint(IInStream& stream) {
 
 // The rest of stream, read as IOutStream::copyFrom reads a source (a source
 // that has nothing yet is waited for in steps of 100 ms) but in large rounds
-// straight into one buffer.
+// straight into one buffer, of the size the stream tells where it can.
 std::vector<uint8_t> readRest(IInStream& stream) {
     std::vector<uint8_t> bytes;
     size_t used = 0;
+    size_t expected = 0;
+    bool asked = false;
     while (!stream.isEndOfStream()) {
-        if (bytes.empty())
-            bytes.reserve(remainingHint(stream) + CTextFileReader::kReadRound);
-        bytes.resize(used + CTextFileReader::kReadRound);
-        int32_t n = stream.read(bytes.data() + used, CTextFileReader::kReadRound);
+        if (!asked) {
+            expected = remainingHint(stream);
+            bytes.reserve(expected);
+            asked = true;
+        }
+        const size_t round = used < expected ? std::min<size_t>(expected - used, CTextFileReader::kReadRound)
+                                             : static_cast<size_t>(CTextFileReader::kReadRound);
+        bytes.resize(used + round);
+        int32_t n = stream.read(bytes.data() + used, static_cast<int32_t>(round));
         if (n < 1) {
             getGlobalInstance<IThreadManager>()->sleep(100);
             continue;

@@ -66,7 +66,7 @@ public:
     CTextFileReader(const CTextFileReader&) = delete;
     CTextFileReader& operator=(const CTextFileReader&) = delete;
 
-    // The bytes asked of the source in one read while loading.
+    // The most bytes asked of the source in one read while loading.
     static constexpr int32_t kReadRound = 256 * 1024;
 
     // The mark that the first n (at most 4) bytes start with.
