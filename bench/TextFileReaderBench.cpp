@@ -1,6 +1,7 @@
 // The text-file reader against the usual hand-written way: reading every line
 // of a 50 MB UTF-8 file as wide text, with std::getline on a std::ifstream and
-// MultiByteToWideChar per line as the baseline.
+// MultiByteToWideChar per line as the baseline; and taking the whole text of a
+// 1 MB file, as the JSON store does, against ReadFile with MultiByteToWideChar.
 #include "Bench.h"
 
 #include "kivo/CTextFileReader.h"
@@ -14,26 +15,25 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr size_t kFileSize = 50 * 1024 * 1024;
-
-// The text file, written on first use in the temporary folder and deleted
+// A text file, written on first use in the temporary folder and deleted
 // when the program ends: CRLF lines of 10 to 130 characters, mostly ASCII
 // with some two-, three- and four-byte characters.
 struct TextFile {
     std::string path;
-    TextFile() {
+    TextFile(const char* name, size_t size) {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        path = std::string(temp) + "kivo-bench-50mb.txt";
+        path = std::string(temp) + name;
         static const char* const words[] = {"stream", "caf\xC3\xA9", "line", "\xE2\x82\xAC" "42", "reader",
                                             "text", "\xF0\x9F\x98\x80", "kivo", "decode", "na\xC3\xAFve"};
         std::string text;
-        text.reserve(kFileSize + 256);
+        text.reserve(size + 256);
         uint32_t seed = 12345;
-        while (text.size() < kFileSize) {
+        while (text.size() < size) {
             seed = seed * 1103515245 + 12345;
             size_t length = 10 + (seed >> 16) % 120;
             size_t start = text.size();
@@ -52,13 +52,22 @@ struct TextFile {
 };
 
 const TextFile& textFile() {
-    static TextFile instance;
+    static TextFile instance("kivo-bench-50mb.txt", 50 * 1024 * 1024);
     return instance;
+}
+
+const TextFile& smallTextFile() {
+    static TextFile instance("kivo-bench-1mb.txt", 1024 * 1024);
+    return instance;
+}
+
+kivo::P<kivo::IURI> uriOf(const TextFile& file) {
+    return kivo::toUri(kivo::String::fromCodePage(file.path.c_str()));
 }
 
 KIVO_BENCHMARK({"read the lines of a 50 MB UTF-8 text file", "getline + MultiByteToWideChar",
     [] {
-        kivo::P<kivo::IURI> uri = kivo::toUri(kivo::String::fromCodePage(textFile().path.c_str()));
+        kivo::P<kivo::IURI> uri = uriOf(textFile());
         kivo::P<kivo::CTextFileReader> reader =
             kivo::make<kivo::CTextFileReader>(*uri, kivo::CTextFileReader::kHintUTF8);
         int64_t characters = 0;
@@ -79,6 +88,30 @@ KIVO_BENCHMARK({"read the lines of a 50 MB UTF-8 text file", "getline + MultiByt
             characters += n;
         }
         bench::keep(characters);
-    }});
+    },
+    1.2});
+
+KIVO_BENCHMARK({"construct a text-file reader over a 1 MB UTF-8 file and take its text",
+    "ReadFile + MultiByteToWideChar",
+    [] {
+        kivo::P<kivo::IURI> uri = uriOf(smallTextFile());
+        kivo::P<kivo::CTextFileReader> reader =
+            kivo::make<kivo::CTextFileReader>(*uri, kivo::CTextFileReader::kHintUTF8OrCodePage);
+        bench::keep(reader->getText()->getByteLength());
+    },
+    [] {
+        HANDLE file = CreateFileA(smallTextFile().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        DWORD size = GetFileSize(file, nullptr);
+        std::vector<char> bytes(size);
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), size, &read, nullptr);
+        CloseHandle(file);
+        std::wstring text(size, L'\0');
+        int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(read), &text[0],
+                                        static_cast<int>(size));
+        bench::keep(units);
+    },
+    2.0});
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "kivo/CStringLineTokenizerEnum.h"
 
+#include "kivo/CWCharString.h"
+#include "kivo/Unicode.h"
+
 namespace kivo {
 
 namespace {
@@ -30,12 +33,25 @@ int advance(const wchar_t*& cursor) {
 } // namespace
 
 CStringLineTokenizerEnum::CStringLineTokenizerEnum(const String& text)
-    : m_copy(wideCopyOf(text)), m_cursor(m_copy.c_str()) {}
+    : m_copy(wideCopyOf(text)), m_start(m_copy.c_str()), m_cursor(m_start) {}
+
+// Reading up to the first U+0000 of the text's own buffer gives the lines
+// that a copy up to it gives.
+CStringLineTokenizerEnum::CStringLineTokenizerEnum(const String& text, Sharing)
+    : m_shared(String::toWChar(text)) {
+    const wchar_t* data = static_cast<const wchar_t*>(m_shared->getData());
+    m_start = data ? data : m_copy.c_str();
+    m_cursor = m_start;
+}
 
 CStringLineTokenizerEnum::~CStringLineTokenizerEnum() {}
 
 P<CStringLineTokenizerEnum> CStringLineTokenizerEnum::create(const String& text) {
     return make<CStringLineTokenizerEnum>(text);
+}
+
+P<CStringLineTokenizerEnum> CStringLineTokenizerEnum::createSharing(const String& text) {
+    return P<CStringLineTokenizerEnum>::takeOver(new CStringLineTokenizerEnum(text, Sharing()));
 }
 
 bool CStringLineTokenizerEnum::hasMore() const {
@@ -47,16 +63,18 @@ String CStringLineTokenizerEnum::next() {
     int length = advance(m_cursor);
     if (length == 0)
         return String();
-    return String::fromWChar(start, length);
+    // String::fromWChar's string, with its characters counted inline rather
+    // than through the encoding one call each.
+    return String(CWCharString::create(start, 2 * length, utf16CharCount(start, length), CString::kCopy));
 }
 
 void CStringLineTokenizerEnum::reset() {
-    m_cursor = m_copy.c_str();
+    m_cursor = m_start;
 }
 
 int32_t CStringLineTokenizerEnum::getLineCount() const {
     int32_t lines = 0;
-    for (const wchar_t* cursor = m_copy.c_str(); *cursor; ++lines)
+    for (const wchar_t* cursor = m_start; *cursor; ++lines)
         advance(cursor);
     return lines;
 }

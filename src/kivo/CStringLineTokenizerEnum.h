@@ -2,7 +2,8 @@
 // line, so CR, LF and CRLF all count as one break, empty lines inside the
 // text vanish and a final break makes no extra line; only a text that starts
 // with breaks yields one empty first line. Reads a private wide copy that
-// ends at the text's first U+0000.
+// ends at the text's first U+0000, or, made by createSharing, the text's own
+// wide form.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -23,6 +24,9 @@ public:
     CStringLineTokenizerEnum& operator=(const CStringLineTokenizerEnum&) = delete;
 
     static P<CStringLineTokenizerEnum> create(const String& text);
+    // Keeps the text's wide form instead of a copy: for text whose buffer
+    // nobody changes while the tokenizer lives (the text-file reader's own).
+    static P<CStringLineTokenizerEnum> createSharing(const String& text);
 
     bool hasMore() const;
     // The next line as a new wide string, without its break; the empty
@@ -33,7 +37,13 @@ public:
     int32_t getLineCount() const;
 
 private:
+    struct Sharing {};
+    CStringLineTokenizerEnum(const String& text, Sharing);
+
     std::wstring m_copy;
+    // The terminated wide text a sharing tokenizer reads.
+    String m_shared;
+    const wchar_t* m_start;
     const wchar_t* m_cursor;
 };
 

@@ -1,19 +1,24 @@
 #include "kivo/CTextFileReader.h"
 
 #include "kivo/CException.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CInvalidArgError.h"
-#include "kivo/CMemoryIOStream.h"
 #include "kivo/CStringLineTokenizerEnum.h"
+#include "kivo/CUTF8LineTokenizer.h"
+#include "kivo/CWCharString.h"
 #include "kivo/ICharEncoding.h"
 #include "kivo/IInStream.h"
-#include "kivo/IMemoryBlock.h"
 #include "kivo/IStreamManager.h"
+#include "kivo/IThreadManager.h"
 #include "kivo/IURI.h"
 #include "kivo/Unicode.h"
+#include "kivo/UnicodeTranscoding.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,17 +28,49 @@ namespace kivo {
 namespace {
 
 constexpr int32_t kShareReadWrite = 2;
-constexpr uint32_t kCopyBufferSize = 1024;
+
+// The bytes still to come as the stream tells them; 0 when it cannot tell.
+size_t remainingHint(IInStream& stream) {
+    const int64_t size = stream.getSize();
+    const int64_t position = stream.getPosition();
+    if (size < 0 || position < 0 || size <= position || size - position > INT32_MAX / 2)
+        return 0;
+    return static_cast<size_t>(size - position);
+}
+
+// The rest of stream, read as IOutStream::copyFrom reads a source (a source
+// that has nothing yet is waited for in steps of 100 ms) but in large rounds
+// straight into one buffer, of the size the stream tells where it can.
+std::vector<uint8_t> readRest(IInStream& stream) {
+    std::vector<uint8_t> bytes;
+    size_t used = 0;
+    size_t expected = 0;
+    bool asked = false;
+    while (!stream.isEndOfStream()) {
+        if (!asked) {
+            expected = remainingHint(stream);
+            bytes.reserve(expected);
+            asked = true;
+        }
+        const size_t round = used < expected ? std::min<size_t>(expected - used, CTextFileReader::kReadRound)
+                                             : static_cast<size_t>(CTextFileReader::kReadRound);
+        bytes.resize(used + round);
+        int32_t n = stream.read(bytes.data() + used, static_cast<int32_t>(round));
+        if (n < 1) {
+            getGlobalInstance<IThreadManager>()->sleep(100);
+            continue;
+        }
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
 
 // The wide decodings end at the text's first U+0000.
 String wideUpToNul(const String& text) {
     String wide = String::toWChar(text);
     const wchar_t* data = static_cast<const wchar_t*>(wide->getData());
     return data ? String::fromWChar(data, -1) : String();
-}
-
-String decodeUTF8(const uint8_t* bytes, int32_t length) {
-    return String::wideFromUTF8(bytes, length);
 }
 
 String decodeUTF16(const uint8_t* bytes, int32_t length) {
@@ -51,53 +88,103 @@ String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
     return wideUpToNul(String::fromUTF32(units.data(), static_cast<int>(units.size())));
 }
 
+// Whether every byte from 0x80 up is in a sequence that decodes; the common
+// sequences inline, the rest through the exact decoder.
 bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
+    const uint8_t* p = bytes;
+    const uint8_t* const end = bytes + length;
     uint32_t codePoint;
-    for (int32_t position = 0; position < length;) {
-        if (bytes[position] < 0x80) {
-            ++position;
-            continue;
+    while (p < end) {
+        // Runs of ASCII four bytes at a time.
+        uint32_t word;
+        while (end - p >= 4 && (std::memcpy(&word, p, 4), (word & 0x80808080u) == 0))
+            p += 4;
+        if (p == end)
+            break;
+        const uint8_t lead = *p;
+        if (lead < 0x80) {
+            ++p;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2 && isUTF8Continuation(p[1])) {
+            p += 2;
+        } else if (lead > 0xE0 && lead < 0xF0 && end - p >= 3 && isUTF8Continuation(p[1]) &&
+                   isUTF8Continuation(p[2])) {
+            p += 3;
+        } else {
+            const int32_t next = utf8DecodeChar(codePoint, bytes, length, static_cast<int32_t>(p - bytes));
+            if (next == -1)
+                return false;
+            p = bytes + next;
         }
-        position = utf8DecodeChar(codePoint, bytes, length, position);
-        if (position == -1)
-            return false;
     }
     return true;
 }
 
-String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
-    const char* text = reinterpret_cast<const char*>(bytes);
+// As String::wideFromUTF8, without its intermediate copies: a U+0000 comes
+// only from a 0 byte, so the text ends where the bytes first hold one.
+String decodeUTF8(const uint8_t* bytes, int32_t length) {
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(length));
+    if (nul)
+        length = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes);
+    // At most one unit per byte.
+    std::unique_ptr<wchar_t[]> units(new wchar_t[static_cast<size_t>(length) + 1]);
+    TranscodedSize size = CUTF8LineTokenizer::decodeRun(bytes, length, units.get());
+    return String(CWCharString::create(units.get(), size.bytes, size.characters, CString::kCopy));
+}
+
+// How the bytes after the mark are decoded.
+enum class Decoding { kUTF8, kUTF16, kUTF16BigEndian, kUTF32, kUTF32BigEndian, kLatin1, kCodePage };
+
+Decoding decodingOf(int mark, int hint, const uint8_t* bytes, int32_t length) {
+    switch (mark) {
+    case CTextFileReader::kNoMark:
+        break;
+    case CTextFileReader::kMarkUTF16BigEndian:
+        return Decoding::kUTF16BigEndian;
+    case CTextFileReader::kMarkUTF16LittleEndian:
+        return Decoding::kUTF16;
+    case CTextFileReader::kMarkUTF32BigEndian:
+        return Decoding::kUTF32BigEndian;
+    case CTextFileReader::kMarkUTF32LittleEndian:
+        return Decoding::kUTF32;
+    default:
+        // UTF-8 itself, and the encodings only recognised, not decoded.
+        return Decoding::kUTF8;
+    }
     switch (hint) {
     case CTextFileReader::kHintLatin1:
-        return String::fromLatin1(text, length);
+        return Decoding::kLatin1;
     case CTextFileReader::kHintUTF8:
-        return decodeUTF8(bytes, length);
+        return Decoding::kUTF8;
     case CTextFileReader::kHintUTF8OrCodePage:
-        return isWellFormedUTF8(bytes, length) ? decodeUTF8(bytes, length) : String::fromCodePage(text, length);
+        return isWellFormedUTF8(bytes, length) ? Decoding::kUTF8 : Decoding::kCodePage;
     case CTextFileReader::kHintUTF16:
-        return decodeUTF16(bytes, length);
+        return Decoding::kUTF16;
     case CTextFileReader::kHintUTF32:
-        return decodeUTF32(bytes, length, false);
+        return Decoding::kUTF32;
     default:
-        return String::fromCodePage(text, length);
+        return Decoding::kCodePage;
     }
 }
 
-String decodeByMark(uint8_t* bytes, int32_t length, int mark) {
-    switch (mark) {
-    case CTextFileReader::kMarkUTF16BigEndian:
+String decode(Decoding decoding, uint8_t* bytes, int32_t length) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    switch (decoding) {
+    case Decoding::kUTF8:
+        return decodeUTF8(bytes, length);
+    case Decoding::kUTF16BigEndian:
         for (int32_t i = 0; i + 1 < length; i += 2)
             std::swap(bytes[i], bytes[i + 1]);
         return decodeUTF16(bytes, length);
-    case CTextFileReader::kMarkUTF16LittleEndian:
+    case Decoding::kUTF16:
         return decodeUTF16(bytes, length);
-    case CTextFileReader::kMarkUTF32BigEndian:
+    case Decoding::kUTF32BigEndian:
         return decodeUTF32(bytes, length, true);
-    case CTextFileReader::kMarkUTF32LittleEndian:
+    case Decoding::kUTF32:
         return decodeUTF32(bytes, length, false);
+    case Decoding::kLatin1:
+        return String::fromLatin1(text, length);
     default:
-        // UTF-8 itself, and the encodings only recognised, not decoded.
-        return decodeUTF8(bytes, length);
+        return String::fromCodePage(text, length);
     }
 }
 
@@ -195,47 +282,62 @@ void CTextFileReader::load(IInStream* stream, int hint) {
         throw CInvalidArgError(String("stream"), String("kivo::CTextFileReader::CTextFileReader"));
     m_source = stream;
 
-    P<CMemoryIOStream> buffer = CMemoryIOStream::create();
-    buffer->copyFrom(*stream, nullptr, kCopyBufferSize, nullptr);
-    buffer->seek(0);
-    uint8_t head[4] = {};
-    int32_t n = buffer->readBuffer(head, sizeof head);
-    int mark = detectByteOrderMark(head, n);
+    m_bytes = readRest(*stream);
+    const int32_t size = static_cast<int32_t>(m_bytes.size());
+    int mark = detectByteOrderMark(m_bytes.data(), std::min(size, 4));
 
-    P<IMemoryBlock> block = buffer->getMemoryBlock();
     int32_t skipped = getByteOrderMarkLength(mark);
     // "+/v8" holds U+FEFF alone; a "-" that ends its shift belongs to the mark.
-    if (mark == kMarkUTF7 && head[3] == 0x38 && block->getSize() > skipped && block->getData()[skipped] == 0x2D)
+    if (mark == kMarkUTF7 && m_bytes[3] == 0x38 && size > skipped && m_bytes[skipped] == 0x2D)
         ++skipped;
-    int32_t length = block->getSize() - skipped;
-    uint8_t* rest = block->getData() + skipped;
-    if (length <= 0)
+    int32_t length = size - skipped;
+    uint8_t* rest = m_bytes.data() + skipped;
+    if (length <= 0) {
         m_text = String();
-    else if (mark == kNoMark)
-        m_text = decodeByHint(rest, length, hint);
-    else
-        m_text = decodeByMark(rest, length, mark);
-    m_lines = CStringLineTokenizerEnum::create(m_text);
+    } else {
+        Decoding decoding = decodingOf(mark, hint, rest, length);
+        if (decoding == Decoding::kUTF8) {
+            // Kept as bytes: the text is decoded when it is asked for, and the
+            // lines straight from the bytes.
+            m_utf8Lines.reset(new CUTF8LineTokenizer(rest, length));
+            return;
+        }
+        m_text = decode(decoding, rest, length);
+    }
+    std::vector<uint8_t>().swap(m_bytes);
+}
+
+CStringLineTokenizerEnum& CTextFileReader::lines() {
+    if (!m_lines)
+        m_lines = CStringLineTokenizerEnum::createSharing(m_text);
+    return *m_lines;
+}
+
+String CTextFileReader::nextLine() {
+    return m_utf8Lines ? m_utf8Lines->next() : lines().next();
 }
 
 bool CTextFileReader::hasMoreLines() {
-    return m_lines->hasMore();
+    return m_utf8Lines ? m_utf8Lines->hasMore() : lines().hasMore();
 }
 
 void CTextFileReader::reset() {
-    m_lines->reset();
+    if (m_utf8Lines)
+        m_utf8Lines->reset();
+    else
+        lines().reset();
 }
 
 String CTextFileReader::readLine() {
-    if (!m_lines->hasMore())
+    if (!hasMoreLines())
         throw CException(String("Error readline. No more lines to read"), String());
-    return m_lines->next();
+    return nextLine();
 }
 
 String CTextFileReader::readToEnd() {
     std::wstring joined;
-    while (m_lines->hasMore()) {
-        String line = m_lines->next();
+    while (hasMoreLines()) {
+        String line = nextLine();
         if (!joined.empty())
             joined += L'\n';
         appendWide(joined, line);
@@ -244,10 +346,14 @@ String CTextFileReader::readToEnd() {
 }
 
 int32_t CTextFileReader::getLineCount() {
-    return m_lines->getLineCount();
+    return m_utf8Lines ? m_utf8Lines->getLineCount() : lines().getLineCount();
 }
 
 String CTextFileReader::getText() {
+    if (m_utf8Lines && !m_textDecoded) {
+        m_text = decodeUTF8(m_utf8Lines->getBytes(), m_utf8Lines->getByteLength());
+        m_textDecoded = true;
+    }
     return m_text;
 }
 

@@ -1,9 +1,11 @@
 // Reads a whole text file, or the rest of a stream, into memory, decodes it by
 // its byte-order mark or, without one, by the caller's encoding hint, and hands
-// it out line by line (CStringLineTokenizerEnum). Marks of encodings the reader
-// does not decode are skipped and the rest is read as UTF-8. Meant for
-// configuration-sized files: the bytes and the decoded text are both held in
-// memory while loading. No lock: one thread at a time.
+// it out line by line. Marks of encodings the reader does not decode are
+// skipped and the rest is read as UTF-8. UTF-8 is kept as bytes, decoded into
+// the text when that is first asked for and line by line for the lines
+// (CUTF8LineTokenizer); other texts are decoded at once and cut into lines
+// (CStringLineTokenizerEnum) from the first line asked for. No lock: one
+// thread at a time.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -12,10 +14,13 @@
 #include "kivo/String.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kivo {
 
 class CStringLineTokenizerEnum;
+class CUTF8LineTokenizer;
 class IInStream;
 class IURI;
 
@@ -61,6 +66,9 @@ public:
     CTextFileReader(const CTextFileReader&) = delete;
     CTextFileReader& operator=(const CTextFileReader&) = delete;
 
+    // The most bytes asked of the source in one read while loading.
+    static constexpr int32_t kReadRound = 256 * 1024;
+
     // The mark that the first n (at most 4) bytes start with.
     static int detectByteOrderMark(const uint8_t* bytes, int32_t n);
     // The bytes a mark takes up; -1 for an unknown code. A "-" that ends the
@@ -76,10 +84,16 @@ public:
 
 private:
     void load(IInStream* stream, int hint);
+    CStringLineTokenizerEnum& lines();
+    String nextLine();
 
     String m_text;
     P<IInStream> m_source;
     P<CStringLineTokenizerEnum> m_lines;
+    // The source's bytes while the text is UTF-8, and the lines cut from them.
+    std::vector<uint8_t> m_bytes;
+    std::unique_ptr<CUTF8LineTokenizer> m_utf8Lines;
+    bool m_textDecoded = false;
 };
 
 } // namespace kivo

@@ -77,3 +77,34 @@ TEST(CStringLineTokenizerEnumTest, KeepsItsOwnCopyOfTheText) {
     text[0] = L'z';
     EXPECT_EQ(linesOf(*lines), (Lines{L"ab", L"cd"}));
 }
+
+// The sharing form reads the text's own buffer: the same lines as a copy,
+// each line a new wide string counted as fromWChar counts it.
+TEST(CStringLineTokenizerEnumTest, TheSharingFormCutsTheSameLines) {
+    const std::wstring texts[] = {
+        L"", L"one", L"a\r\nb\n\nc\r", L"\nx", std::wstring(L"a\nb\0c", 5),
+        L"\U0001F600 pair\n\xD800 lone\r\n\xDC00\xD83D", L"\r\n\r\n",
+    };
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        String string = String::fromWChar(text.data(), static_cast<int>(text.size()));
+        P<CStringLineTokenizerEnum> copy = CStringLineTokenizerEnum::create(string);
+        P<CStringLineTokenizerEnum> shared = CStringLineTokenizerEnum::createSharing(string);
+        EXPECT_EQ(shared->getLineCount(), copy->getLineCount());
+        while (copy->hasMore()) {
+            ASSERT_TRUE(shared->hasMore());
+            String expected = copy->next();
+            String line = shared->next();
+            EXPECT_EQ(wideText(line), wideText(expected));
+            EXPECT_EQ(line->getLength(), expected->getLength());
+            if (!expected->isEmpty())
+                EXPECT_EQ(line->getLength(), String::fromWChar(wideText(expected).c_str())->getLength());
+        }
+        EXPECT_FALSE(shared->hasMore());
+        shared->reset();
+        EXPECT_EQ(linesOf(*shared), linesOf(*CStringLineTokenizerEnum::create(string)));
+    }
+    P<CStringLineTokenizerEnum> none = CStringLineTokenizerEnum::createSharing(String(nullptr));
+    EXPECT_FALSE(none->hasMore());
+    EXPECT_EQ(none->getLineCount(), 0);
+}

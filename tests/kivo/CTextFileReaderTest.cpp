@@ -10,6 +10,8 @@
 #include "kivo/IInStream.h"
 #include "kivo/IURI.h"
 #include "kivo/NativePath.h"
+#include "kivo/IMemoryBlock.h"
+#include "kivo/Unicode.h"
 
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,11 +62,12 @@ std::wstring readLineError(ITextFileReader& reader) {
     return L"(nothing thrown)";
 }
 
-// Hands out its bytes a few at a time, after one read that finds nothing yet,
-// as a pipe or a file still being written does.
+// Hands out its bytes a few at a time, after one read that finds nothing yet
+// (unless told not to wait), as a pipe or a file still being written does.
 class CTricklingStream : public CObject, public virtual IInStream {
 public:
-    CTricklingStream(const Bytes& bytes, int32_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
+    CTricklingStream(const Bytes& bytes, int32_t chunk, bool waitsFirst = true)
+        : m_bytes(bytes), m_chunk(chunk), m_waited(!waitsFirst) {}
 
     int64_t getPosition() override { return static_cast<int64_t>(m_at); }
     int64_t getSize() override { return -1; }
@@ -90,7 +95,7 @@ private:
     Bytes m_bytes;
     int32_t m_chunk;
     size_t m_at = 0;
-    bool m_waited = false;
+    bool m_waited;
 };
 
 struct MarkCase {
@@ -375,4 +380,353 @@ TEST_F(CTextFileReaderFileTest, KeepsTheFileOpenUntilReleasedAndLetsOthersReadAn
 
 TEST_F(CTextFileReaderFileTest, AMissingFileMakesNoReader) {
     EXPECT_THROW(make<CTextFileReader>(*uriOf(folder.file(L"absent.txt")), 0), CFileNotFoundError);
+}
+
+// ---- agreement with the reader's first, general form
+
+namespace {
+
+// The reader as it first was: the whole source copied through a memory
+// stream in 1 KB rounds, the text decoded by the string conversions, and the
+// lines cut from the text by the tokenizer's rules. The fast paths (UTF-8 kept
+// as bytes, lines decoded from them) must give exactly what it gives.
+namespace reference {
+
+bool isWellFormedUTF8(const uint8_t* bytes, int32_t length) {
+    uint32_t codePoint;
+    for (int32_t position = 0; position < length;) {
+        if (bytes[position] < 0x80) {
+            ++position;
+            continue;
+        }
+        position = utf8DecodeChar(codePoint, bytes, length, position);
+        if (position == -1)
+            return false;
+    }
+    return true;
+}
+
+String wideUpToNul(const String& text) {
+    String wide = String::toWChar(text);
+    const wchar_t* data = static_cast<const wchar_t*>(wide->getData());
+    return data ? String::fromWChar(data, -1) : String();
+}
+
+String decodeUTF32(const uint8_t* bytes, int32_t length, bool bigEndian) {
+    std::vector<unsigned int> units(static_cast<size_t>(length / 4));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint8_t* b = bytes + 4 * i;
+        units[i] = bigEndian ? (unsigned(b[0]) << 24 | unsigned(b[1]) << 16 | unsigned(b[2]) << 8 | b[3])
+                             : (unsigned(b[3]) << 24 | unsigned(b[2]) << 16 | unsigned(b[1]) << 8 | b[0]);
+    }
+    return wideUpToNul(String::fromUTF32(units.data(), static_cast<int>(units.size())));
+}
+
+String decodeByHint(const uint8_t* bytes, int32_t length, int hint) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    switch (hint) {
+    case CTextFileReader::kHintLatin1:
+        return String::fromLatin1(text, length);
+    case CTextFileReader::kHintUTF8:
+        return String::wideFromUTF8(bytes, length);
+    case CTextFileReader::kHintUTF8OrCodePage:
+        return isWellFormedUTF8(bytes, length) ? String::wideFromUTF8(bytes, length)
+                                               : String::fromCodePage(text, length);
+    case CTextFileReader::kHintUTF16:
+        return String::wideFromUTF16(bytes, length);
+    case CTextFileReader::kHintUTF32:
+        return decodeUTF32(bytes, length, false);
+    default:
+        return String::fromCodePage(text, length);
+    }
+}
+
+String decodeByMark(uint8_t* bytes, int32_t length, int mark) {
+    switch (mark) {
+    case CTextFileReader::kMarkUTF16BigEndian:
+        for (int32_t i = 0; i + 1 < length; i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+        return String::wideFromUTF16(bytes, length);
+    case CTextFileReader::kMarkUTF16LittleEndian:
+        return String::wideFromUTF16(bytes, length);
+    case CTextFileReader::kMarkUTF32BigEndian:
+        return decodeUTF32(bytes, length, true);
+    case CTextFileReader::kMarkUTF32LittleEndian:
+        return decodeUTF32(bytes, length, false);
+    default:
+        return String::wideFromUTF8(bytes, length);
+    }
+}
+
+String textOf(const Bytes& source, int hint) {
+    P<CMemoryIOStream> buffer = CMemoryIOStream::create();
+    P<CMemoryIOStream> input = streamOf(source);
+    buffer->copyFrom(*input, nullptr, 1024, nullptr);
+    buffer->seek(0);
+    uint8_t head[4] = {};
+    int32_t n = buffer->readBuffer(head, sizeof head);
+    int mark = CTextFileReader::detectByteOrderMark(head, n);
+    P<IMemoryBlock> block = buffer->getMemoryBlock();
+    int32_t skipped = CTextFileReader::getByteOrderMarkLength(mark);
+    if (mark == CTextFileReader::kMarkUTF7 && head[3] == 0x38 && block->getSize() > skipped &&
+        block->getData()[skipped] == 0x2D)
+        ++skipped;
+    int32_t length = block->getSize() - skipped;
+    uint8_t* rest = block->getData() + skipped;
+    if (length <= 0)
+        return String();
+    return mark == CTextFileReader::kNoMark ? decodeByHint(rest, length, hint) : decodeByMark(rest, length, mark);
+}
+
+bool isBreak(wchar_t c) {
+    return c == L'\r' || c == L'\n';
+}
+
+// Every run of breaks ends a line; the text ends at its first U+0000.
+Lines linesOf(const String& text) {
+    std::wstring wide = wideText(text);
+    wide.resize(std::wcslen(wide.c_str()));
+    Lines lines;
+    for (size_t at = 0; at < wide.size();) {
+        size_t end = at;
+        while (end < wide.size() && !isBreak(wide[end]))
+            ++end;
+        lines.push_back(wide.substr(at, end - at));
+        while (end < wide.size() && isBreak(wide[end]))
+            ++end;
+        at = end;
+    }
+    return lines;
+}
+
+// readToEnd's joining: no separator while the joined text is still empty.
+std::wstring joined(const Lines& lines, size_t from) {
+    std::wstring text;
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (!text.empty())
+            text += L'\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+// A line as the tokenizer makes it: the empty string, or a new wide copy.
+String lineString(const std::wstring& line) {
+    return line.empty() ? String() : String::fromWChar(line.data(), static_cast<int>(line.size()));
+}
+
+} // namespace reference
+
+// The same characters in the same kind of string.
+void expectSameString(const String& actual, const String& expected) {
+    EXPECT_EQ(wideText(actual), wideText(expected));
+    EXPECT_EQ(actual->getEncodingId(), expected->getEncodingId());
+    EXPECT_EQ(actual->getLength(), expected->getLength());
+    EXPECT_EQ(actual->getByteLength(), expected->getByteLength());
+    EXPECT_EQ(actual->isTerminated(), expected->isTerminated());
+    EXPECT_EQ(actual->isNull(), expected->isNull());
+}
+
+void expectLines(ITextFileReader& reader, const Lines& lines, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        ASSERT_TRUE(reader.hasMoreLines()) << "line " << i;
+        expectSameString(reader.readLine(), reference::lineString(lines[i]));
+    }
+    EXPECT_FALSE(reader.hasMoreLines());
+    EXPECT_EQ(readLineError(reader), L"Error readline. No more lines to read");
+}
+
+// The reader over source gives the reference's text, lines, count and
+// joined rest, whichever it is asked for first.
+void expectAgreement(const Bytes& bytes, int hint, const std::function<P<IInStream>()>& source) {
+    const String text = reference::textOf(bytes, hint);
+    const Lines lines = reference::linesOf(text);
+    const int32_t count = static_cast<int32_t>(lines.size());
+
+    P<CTextFileReader> textFirst = make<CTextFileReader>(source().get(), hint);
+    expectSameString(textFirst->getText(), text);
+    EXPECT_EQ(textFirst->getLineCount(), count);
+    expectLines(*textFirst, lines, 0);
+    expectSameString(textFirst->getText(), text);
+
+    P<CTextFileReader> linesFirst = make<CTextFileReader>(source().get(), hint);
+    if (count > 0)
+        expectSameString(linesFirst->readLine(), reference::lineString(lines[0]));
+    EXPECT_EQ(linesFirst->getLineCount(), count);
+    std::wstring rest = reference::joined(lines, 1);
+    expectSameString(linesFirst->readToEnd(), rest.empty() ? String() : String::fromWChar(rest.c_str()));
+    EXPECT_FALSE(linesFirst->hasMoreLines());
+    linesFirst->reset();
+    expectLines(*linesFirst, lines, 0);
+    expectSameString(linesFirst->getText(), text);
+}
+
+void expectAgreement(const Bytes& bytes, int hint) {
+    expectAgreement(bytes, hint, [&] { return P<IInStream>(streamOf(bytes)); });
+}
+
+const int kAllHints[] = {CTextFileReader::kHintCodePage, CTextFileReader::kHintLatin1,
+                         CTextFileReader::kHintUTF8,     CTextFileReader::kHintUTF16,
+                         CTextFileReader::kHintUTF32,    CTextFileReader::kHintUTF8OrCodePage,
+                         99};
+
+const Bytes kAllMarks[] = {
+    {},
+    {0xEF, 0xBB, 0xBF},
+    {0xFE, 0xFF},
+    {0xFF, 0xFE},
+    {0x00, 0x00, 0xFE, 0xFF},
+    {0xFF, 0xFE, 0x00, 0x00},
+    {0x2B, 0x2F, 0x76, 0x38},
+    {0x2B, 0x2F, 0x76, 0x38, 0x2D},
+    {0x2B, 0x2F, 0x76, 0x39},
+    {0xF7, 0x64, 0x4C},
+    {0xDD, 0x73, 0x66, 0x73},
+    {0x0E, 0xFE, 0xFF},
+    {0xFB, 0xEE},
+    {0x84, 0x31, 0x95, 0x33},
+};
+
+// Pieces that the decodings and the line cutting treat each in their own way:
+// breaks of every kind, well-formed UTF-8 of each length, bytes that start no
+// sequence, cut-short and overlong sequences, surrogate values, values beyond
+// U+10FFFF, and UTF-16 and UTF-32 units.
+const char* const kPieces[] = {
+    "a", "Zq", " ", "\t", "plain words ", "\r", "\n", "\r\n", "\n\r", "\r\r\n\n",
+    "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xBF", "\xC0\xAF", "\xC1", "\xE2\x82", "\xF0\x9F\x98",
+    "\xED\xA0\x80", "\xED\xB0\x80", "\xED\xA0\xBD\xED\xB8\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xFF",
+    "\xFE", "\x3D\xD8\x00\xDE", "\x0D\x00\x0A\x00", "\x00\xF6\x01\x00", "A\x00\x00\x00", "\x00\xD8",
+};
+
+Bytes randomText(uint32_t& seed, size_t pieces) {
+    Bytes bytes;
+    for (size_t i = 0; i < pieces; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t pick = seed >> 16;
+        if (pick % 61 == 0) {
+            bytes.push_back(0);
+            continue;
+        }
+        const size_t count = sizeof kPieces / sizeof kPieces[0];
+        const size_t index = pick % count;
+        // The UTF-16 and UTF-32 pieces hold 0 bytes of their own.
+        const char* piece = kPieces[index];
+        size_t length = index >= count - 5 ? 4 : std::strlen(piece);
+        if (index == count - 1)
+            length = 2;
+        bytes.insert(bytes.end(), piece, piece + length);
+    }
+    // UTF-16 of an odd byte count has no fixed text (its measuring reads past
+    // the last unit), so every text is whole units.
+    if (bytes.size() % 2)
+        bytes.push_back(' ');
+    return bytes;
+}
+
+} // namespace
+
+TEST(CTextFileReaderAgreementTest, GivesTheGeneralReadersResultsForEveryMarkHintAndLineEnding) {
+    uint32_t seed = 20261227;
+    for (const Bytes& mark : kAllMarks) {
+        for (int round = 0; round < 40; ++round) {
+            Bytes bytes = mark;
+            Bytes text = randomText(seed, static_cast<size_t>(round % 20) * 3);
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            for (int hint : kAllHints) {
+                SCOPED_TRACE(::testing::PrintToString(bytes) + " hint " + std::to_string(hint));
+                expectAgreement(bytes, hint);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// Whole lines of text where the fast paths take something else than ASCII:
+// lines that decode to nothing, breaks around them, a text ending early.
+TEST(CTextFileReaderAgreementTest, AgreesWhereLinesDecodeToNothing) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        ""s, "\x80"s, "\x80\n"s, "\n\x80"s, "\x80\n\x80"s, "a\n\x80\nb"s, "a\n\xED\xA0\x80\r\nb"s, "\xED\xA0\x80\nx"s,
+        "\xC0\r\n\r\n\xC1\nz"s, "a\n\xFF"s, "\r\n"s, "\n\n\n"s, "\n\x80\nq"s, "x\x80\x80\x80"s, "\x80 \n"s,
+        "\xF0\x9F\x98\x80\n\xF0\x9F"s, "a\r\xE2\x82\r\n\xE2\x82\xAC"s, "one\0two"s, "\0\nx"s, "\x80\0\n"s, "\n\0"s,
+    };
+    for (const std::string& text : texts) {
+        Bytes bytes(text.begin(), text.end());
+        for (int hint : {CTextFileReader::kHintUTF8, CTextFileReader::kHintUTF8OrCodePage}) {
+            SCOPED_TRACE(::testing::PrintToString(bytes) + " hint " + std::to_string(hint));
+            expectAgreement(bytes, hint);
+            Bytes marked = {0xEF, 0xBB, 0xBF};
+            marked.insert(marked.end(), bytes.begin(), bytes.end());
+            expectAgreement(marked, hint);
+        }
+    }
+}
+
+// The reader takes its source in rounds of kReadRound bytes, fewer where the
+// source hands out less: each piece that spans two bytes or more is placed
+// across such a border, in a long text, read whole and in short reads.
+TEST(CTextFileReaderAgreementTest, AgreesAcrossTheBordersOfItsReads) {
+    struct Case {
+        const char* name;
+        Bytes mark;
+        Bytes piece;
+        int hint;
+    };
+    const Case cases[] = {
+        {"CR|LF", {}, {'\r', '\n'}, CTextFileReader::kHintUTF8},
+        {"LF|CR", {0xEF, 0xBB, 0xBF}, {'\n', '\r'}, CTextFileReader::kHintUTF8},
+        {"two bytes", {}, {0xC3, 0xA9}, CTextFileReader::kHintUTF8OrCodePage},
+        {"three bytes", {0xEF, 0xBB, 0xBF}, {0xE2, 0x82, 0xAC}, CTextFileReader::kHintCodePage},
+        {"four bytes", {}, {0xF0, 0x9F, 0x98, 0x80}, CTextFileReader::kHintUTF8},
+        {"a surrogate value", {}, {'\n', 0xED, 0xA0, 0x80, '\n'}, CTextFileReader::kHintUTF8},
+        {"a UTF-16 pair", {0xFF, 0xFE}, {0x3D, 0xD8, 0x00, 0xDE, 0x0D, 0x00, 0x0A, 0x00}, CTextFileReader::kHintUTF8},
+        {"a UTF-16 big-endian pair", {0xFE, 0xFF}, {0xD8, 0x3D, 0xDE, 0x00, 0x00, 0x0A}, CTextFileReader::kHintUTF8},
+        {"a UTF-32 unit", {}, {0x00, 0xF6, 0x01, 0x00, 0x0A, 0x00, 0x00, 0x00}, CTextFileReader::kHintUTF32},
+        {"a UTF-32 big-endian unit", {0x00, 0x00, 0xFE, 0xFF}, {0x00, 0x01, 0xF6, 0x00}, CTextFileReader::kHintUTF8},
+    };
+    const size_t border = CTextFileReader::kReadRound;
+    for (const Case& c : cases) {
+        // Filler of whole units with line breaks, in the piece's encoding.
+        const bool bigEndian = c.mark == Bytes{0xFE, 0xFF} || c.mark == Bytes{0x00, 0x00, 0xFE, 0xFF};
+        const size_t unit = c.mark.size() == 4 || c.hint == CTextFileReader::kHintUTF32 ? 4
+                          : c.mark.size() == 2 ? 2 : 1;
+        for (size_t before = 0; before < c.piece.size() + 1; ++before) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(before) + " bytes before the border");
+            Bytes bytes = c.mark;
+            for (size_t at = 0; bytes.size() < border - before; ++at) {
+                Bytes character(unit, 0);
+                character[bigEndian ? unit - 1 : 0] = at % 17 == 16 ? '\n' : static_cast<uint8_t>('a' + at % 26);
+                bytes.insert(bytes.end(), character.begin(), character.end());
+            }
+            bytes.resize(border - before);
+            bytes.insert(bytes.end(), c.piece.begin(), c.piece.end());
+            for (int i = 0; i < 40; ++i)
+                bytes.push_back(static_cast<uint8_t>(i % 9 == 0 ? '\n' : 'k'));
+            if (unit == 2 && bytes.size() % 2)
+                bytes.push_back(' ');
+            expectAgreement(bytes, c.hint);
+            for (int32_t chunk : {static_cast<int32_t>(border - before), 4093}) {
+                SCOPED_TRACE(chunk);
+                expectAgreement(bytes, c.hint,
+                                [&] { return P<IInStream>(make<CTricklingStream>(bytes, chunk, false)); });
+            }
+        }
+    }
+}
+
+// Marks and multi-byte characters split over reads of one, two and three bytes.
+TEST(CTextFileReaderAgreementTest, AgreesOverASourceOfShortReads) {
+    uint32_t seed = 77;
+    for (const Bytes& mark : kAllMarks) {
+        Bytes bytes = mark;
+        Bytes text = randomText(seed, 40);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        for (int32_t chunk : {1, 2, 3}) {
+            for (int hint : {CTextFileReader::kHintUTF8, CTextFileReader::kHintUTF8OrCodePage}) {
+                SCOPED_TRACE(::testing::PrintToString(bytes) + " chunk " + std::to_string(chunk));
+                expectAgreement(bytes, hint, [&] { return P<IInStream>(make<CTricklingStream>(bytes, chunk, false)); });
+            }
+        }
+    }
 }
