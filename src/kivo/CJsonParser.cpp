@@ -14,6 +14,7 @@
 #include "kivo/IURI.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 #include <limits>
@@ -114,6 +115,14 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
         advance(1);
         return map;
     }
+    // The entries are gathered first, so that the map makes its room once;
+    // nested objects gather theirs above them and take them away again.
+    const size_t first = m_objectEntries.size();
+    struct EntriesUnwind {
+        std::vector<ObjectEntry>& entries;
+        size_t first;
+        ~EntriesUnwind() { entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end()); }
+    } unwind{m_objectEntries, first};
     for (;;) {
         skipIgnoredChars();
         String key = parseString();
@@ -121,7 +130,7 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
         expectChar(L':');
         skipIgnoredChars();
         P<IVariant> value = parseValue(depth);
-        map->set(key, value.get());
+        m_objectEntries.push_back(ObjectEntry{key, std::move(value)});
         skipIgnoredChars();
         if (peekChar() != L',')
             break;
@@ -129,6 +138,9 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
     }
     skipIgnoredChars();
     expectChar(L'}');
+    map->reserve(static_cast<int32_t>(m_objectEntries.size() - first));
+    for (size_t i = first; i < m_objectEntries.size(); ++i)
+        map->set(m_objectEntries[i].key, m_objectEntries[i].value.get());
     return map;
 }
 
@@ -234,6 +246,9 @@ P<IVariant> CJsonParser::parseNumber() {
 
     // The magnitude may reach 2^63 for the most negative integer.
     const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    // The limit split once, so that no digit costs a 64-bit division.
+    const uint64_t limitTens = limit / 10;
+    const unsigned limitUnits = static_cast<unsigned>(limit % 10);
     uint64_t magnitude = 0;
     if (isZeroNext()) {
         advance(1);
@@ -241,7 +256,7 @@ P<IVariant> CJsonParser::parseNumber() {
         while (isDigitNext()) {
             unsigned digit = static_cast<unsigned>(digitValue(peekChar()));
             advance(1);
-            if (magnitude > (limit - digit) / 10)
+            if (magnitude > limitTens || (magnitude == limitTens && digit > limitUnits))
                 throwOutOfRange();
             magnitude = magnitude * 10 + digit;
         }

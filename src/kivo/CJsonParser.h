@@ -71,6 +71,13 @@ private:
     static const int32_t kShortString = 32;
     static const uint32_t kRecentStrings = 256;
     std::vector<P<IString>> m_recentStrings;
+
+    // The keys and values of the objects being read, innermost last.
+    struct ObjectEntry {
+        String key;
+        P<IVariant> value;
+    };
+    std::vector<ObjectEntry> m_objectEntries;
 };
 
 } // namespace kivo

@@ -122,9 +122,11 @@ void CVariantMap::set(const String& key, IVariant* node) {
     // The new node is referenced before the old one goes, so setting a key to
     // the node it already holds keeps that node alive.
     addToValues(node);
-    // One search finds the key or the place for it.
+    // One search finds the key or the place for it; a key after the last
+    // one, as keys written in order come, needs only the one comparison.
     const Key wanted(key);
-    auto found = m_index.lower_bound(wanted);
+    const bool afterLast = !m_index.empty() && m_index.key_comp()(m_index.rbegin()->first, wanted);
+    auto found = afterLast ? m_index.end() : m_index.lower_bound(wanted);
     if (found == m_index.end() || m_index.key_comp()(wanted, found->first)) {
         m_index.emplace_hint(found, wanted, node);
         return;
@@ -157,6 +159,15 @@ void CVariantMap::remove(const String& key) {
     IVariant* old = found->second;
     m_index.erase(found);
     releaseNode(old);
+}
+
+void CVariantMap::reserve(int32_t count) {
+    if (count <= 0)
+        return;
+    m_entries.reserve(static_cast<size_t>(count));
+    const int32_t held = m_values->getCount();
+    m_values->setCount(held + count);
+    m_values->setCount(held);
 }
 
 void CVariantMap::addToValues(IVariant* node) {

@@ -60,6 +60,10 @@ public:
     // Takes the key out and releases its node; an absent key changes nothing.
     void remove(const String& key);
 
+    // Makes room for count more entries at once, for a reader that knows how
+    // many keys it is about to set; nothing else changes.
+    void reserve(int32_t count);
+
 private:
     // A key with its UTF-16 units at hand when it has them, so that two
     // such keys compare without a call into either string.
