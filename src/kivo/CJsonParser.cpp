@@ -2,7 +2,9 @@
 
 #include "kivo/CJsonParserError.h"
 #include "kivo/CStringFormat.h"
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CTextFileReader.h"
+#include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CVariantArray.h"
 #include "kivo/CVariantBoolean.h"
 #include "kivo/CVariantDouble.h"
@@ -10,6 +12,7 @@
 #include "kivo/CVariantMap.h"
 #include "kivo/CVariantNull.h"
 #include "kivo/CVariantString.h"
+#include "kivo/CWCharString.h"
 #include "kivo/IInStream.h"
 #include "kivo/IURI.h"
 
@@ -41,12 +44,12 @@ int hexValue(wchar_t c) {
 
 // A string of the text's own units; without surrogates every unit is one
 // character, which then need not be counted.
-String plainString(const wchar_t* units, int32_t length) {
+String plainString(const wchar_t* units, int32_t length, ICharEncoding* utf16) {
     for (int32_t i = 0; i < length; ++i) {
         if ((units[i] & 0xF800) == 0xD800)
             return String::fromWChar(units, length);
     }
-    return String::fromWCharOfCount(units, length, length);
+    return String(CWCharString::createCompact(units, length, length, utf16));
 }
 
 } // namespace
@@ -74,9 +77,14 @@ P<IVariant> CJsonParser::parseDocument() {
     // The strings seen are kept for this reading only.
     struct RecentStringsReset {
         std::vector<P<IString>>& strings;
-        ~RecentStringsReset() { strings.clear(); }
-    } reset{m_recentStrings};
+        P<ICharEncoding>& utf16;
+        ~RecentStringsReset() {
+            strings.clear();
+            utf16 = nullptr;
+        }
+    } reset{m_recentStrings, m_utf16};
     m_recentStrings.assign(kRecentStrings, nullptr);
+    m_utf16 = getGlobalInstance<CUTF16CharEncoding>();
     skipToDocument();
     if (peekChar() == L'{')
         return P<IVariant>(parseObject(1));
@@ -178,7 +186,7 @@ String CJsonParser::parseString() {
     int32_t length = 0;
     if (takeRunBefore(L'"', L'\\', run, length)) {
         expectChar(L'"');
-        return length <= kShortString ? recentString(run, length) : plainString(run, length);
+        return length <= kShortString ? recentString(run, length) : plainString(run, length, m_utf16.get());
     }
     std::wstring text;
     for (;;) {
@@ -202,7 +210,7 @@ String CJsonParser::recentString(const wchar_t* units, int32_t length) {
     P<IString>& slot = m_recentStrings[hash % kRecentStrings];
     if (!slot || slot->getByteLength() != length * static_cast<int>(sizeof(wchar_t)) ||
         std::wmemcmp(static_cast<const wchar_t*>(slot->getData()), units, static_cast<size_t>(length)) != 0)
-        slot = plainString(units, length).get();
+        slot = plainString(units, length, m_utf16.get()).get();
     return String(slot);
 }
 
