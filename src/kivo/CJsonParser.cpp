@@ -138,7 +138,7 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
         expectChar(L':');
         skipIgnoredChars();
         P<IVariant> value = parseValue(depth);
-        m_objectEntries.push_back(ObjectEntry{key, std::move(value)});
+        m_objectEntries.emplace_back(key, std::move(value));
         skipIgnoredChars();
         if (peekChar() != L',')
             break;

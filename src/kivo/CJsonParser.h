@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kivo {
@@ -77,6 +78,7 @@ private:
 
     // The keys and values of the objects being read, innermost last.
     struct ObjectEntry {
+        ObjectEntry(const String& key, P<IVariant>&& value) : key(key), value(std::move(value)) {}
         String key;
         P<IVariant> value;
     };
