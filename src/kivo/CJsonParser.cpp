@@ -1,8 +1,8 @@
 #include "kivo/CJsonParser.h"
 
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CJsonParserError.h"
 #include "kivo/CStringFormat.h"
-#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CTextFileReader.h"
 #include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CVariantArray.h"
