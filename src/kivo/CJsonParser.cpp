@@ -1,8 +1,10 @@
 #include "kivo/CJsonParser.h"
 
+#include "kivo/CGlobalObjFactory.h"
 #include "kivo/CJsonParserError.h"
 #include "kivo/CStringFormat.h"
 #include "kivo/CTextFileReader.h"
+#include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CVariantArray.h"
 #include "kivo/CVariantBoolean.h"
 #include "kivo/CVariantDouble.h"
@@ -10,10 +12,12 @@
 #include "kivo/CVariantMap.h"
 #include "kivo/CVariantNull.h"
 #include "kivo/CVariantString.h"
+#include "kivo/CWCharString.h"
 #include "kivo/IInStream.h"
 #include "kivo/IURI.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 #include <limits>
@@ -40,12 +44,12 @@ int hexValue(wchar_t c) {
 
 // A string of the text's own units; without surrogates every unit is one
 // character, which then need not be counted.
-String plainString(const wchar_t* units, int32_t length) {
+String plainString(const wchar_t* units, int32_t length, ICharEncoding* utf16) {
     for (int32_t i = 0; i < length; ++i) {
         if ((units[i] & 0xF800) == 0xD800)
             return String::fromWChar(units, length);
     }
-    return String::fromWCharOfCount(units, length, length);
+    return String(CWCharString::createCompact(units, length, length, utf16));
 }
 
 } // namespace
@@ -73,9 +77,14 @@ P<IVariant> CJsonParser::parseDocument() {
     // The strings seen are kept for this reading only.
     struct RecentStringsReset {
         std::vector<P<IString>>& strings;
-        ~RecentStringsReset() { strings.clear(); }
-    } reset{m_recentStrings};
+        P<ICharEncoding>& utf16;
+        ~RecentStringsReset() {
+            strings.clear();
+            utf16 = nullptr;
+        }
+    } reset{m_recentStrings, m_utf16};
     m_recentStrings.assign(kRecentStrings, nullptr);
+    m_utf16 = getGlobalInstance<CUTF16CharEncoding>();
     skipToDocument();
     if (peekChar() == L'{')
         return P<IVariant>(parseObject(1));
@@ -114,6 +123,14 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
         advance(1);
         return map;
     }
+    // The entries are gathered first, so that the map makes its room once;
+    // nested objects gather theirs above them and take them away again.
+    const size_t first = m_objectEntries.size();
+    struct EntriesUnwind {
+        std::vector<ObjectEntry>& entries;
+        size_t first;
+        ~EntriesUnwind() { entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end()); }
+    } unwind{m_objectEntries, first};
     for (;;) {
         skipIgnoredChars();
         String key = parseString();
@@ -121,7 +138,7 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
         expectChar(L':');
         skipIgnoredChars();
         P<IVariant> value = parseValue(depth);
-        map->set(key, value.get());
+        m_objectEntries.emplace_back(key, std::move(value));
         skipIgnoredChars();
         if (peekChar() != L',')
             break;
@@ -129,6 +146,9 @@ P<CVariantMap> CJsonParser::parseObject(int depth) {
     }
     skipIgnoredChars();
     expectChar(L'}');
+    map->reserve(static_cast<int32_t>(m_objectEntries.size() - first));
+    for (size_t i = first; i < m_objectEntries.size(); ++i)
+        map->set(m_objectEntries[i].key, m_objectEntries[i].value.get());
     return map;
 }
 
@@ -166,7 +186,7 @@ String CJsonParser::parseString() {
     int32_t length = 0;
     if (takeRunBefore(L'"', L'\\', run, length)) {
         expectChar(L'"');
-        return length <= kShortString ? recentString(run, length) : plainString(run, length);
+        return length <= kShortString ? recentString(run, length) : plainString(run, length, m_utf16.get());
     }
     std::wstring text;
     for (;;) {
@@ -190,7 +210,7 @@ String CJsonParser::recentString(const wchar_t* units, int32_t length) {
     P<IString>& slot = m_recentStrings[hash % kRecentStrings];
     if (!slot || slot->getByteLength() != length * static_cast<int>(sizeof(wchar_t)) ||
         std::wmemcmp(static_cast<const wchar_t*>(slot->getData()), units, static_cast<size_t>(length)) != 0)
-        slot = plainString(units, length).get();
+        slot = plainString(units, length, m_utf16.get()).get();
     return String(slot);
 }
 
@@ -234,6 +254,9 @@ P<IVariant> CJsonParser::parseNumber() {
 
     // The magnitude may reach 2^63 for the most negative integer.
     const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    // The limit split once, so that no digit costs a 64-bit division.
+    const uint64_t limitTens = limit / 10;
+    const unsigned limitUnits = static_cast<unsigned>(limit % 10);
     uint64_t magnitude = 0;
     if (isZeroNext()) {
         advance(1);
@@ -241,7 +264,7 @@ P<IVariant> CJsonParser::parseNumber() {
         while (isDigitNext()) {
             unsigned digit = static_cast<unsigned>(digitValue(peekChar()));
             advance(1);
-            if (magnitude > (limit - digit) / 10)
+            if (magnitude > limitTens || (magnitude == limitTens && digit > limitUnits))
                 throwOutOfRange();
             magnitude = magnitude * 10 + digit;
         }

@@ -14,12 +14,14 @@
 #pragma once
 
 #include "kivo/CParserBase.h"
+#include "kivo/ICharEncoding.h"
 #include "kivo/IVariant.h"
 #include "kivo/P.h"
 #include "kivo/String.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kivo {
@@ -71,6 +73,16 @@ private:
     static const int32_t kShortString = 32;
     static const uint32_t kRecentStrings = 256;
     std::vector<P<IString>> m_recentStrings;
+    // The UTF-16 encoding of the strings read, looked up once per reading.
+    P<ICharEncoding> m_utf16;
+
+    // The keys and values of the objects being read, innermost last.
+    struct ObjectEntry {
+        ObjectEntry(const String& key, P<IVariant>&& value) : key(key), value(std::move(value)) {}
+        String key;
+        P<IVariant> value;
+    };
+    std::vector<ObjectEntry> m_objectEntries;
 };
 
 } // namespace kivo

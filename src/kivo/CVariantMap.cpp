@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <tuple>
+#include <utility>
 
 namespace kivo {
 
@@ -33,9 +35,10 @@ const wchar_t* plainUnitsOf(const String& key) {
 
 } // namespace
 
-CVariantMap::Key::Key(const String& key) : text(key), units(plainUnitsOf(key)), length(key->getByteLength() / 2) {}
+CVariantMap::KeyView::KeyView(const String& key)
+    : text(key.get()), units(plainUnitsOf(key)), length(key->getByteLength() / 2) {}
 
-bool CVariantMap::KeyOrder::operator()(const Key& left, const Key& right) const {
+bool CVariantMap::KeyOrder::less(const KeyView& left, const KeyView& right) {
     // Keys read from JSON text are UTF-16 and nearly always free of
     // surrogates; their units compare directly, without decoding.
     if (left.units && right.units) {
@@ -80,12 +83,12 @@ P<IArray> CVariantMap::getKeys() const {
 }
 
 P<IVariant> CVariantMap::get(const String& key) const {
-    auto found = m_index.find(key);
+    auto found = m_index.find(KeyView(key));
     return found == m_index.end() ? nullptr : P<IVariant>(found->second);
 }
 
 bool CVariantMap::hasKey(const String& key) const {
-    return m_index.count(key) != 0;
+    return m_index.find(KeyView(key)) != m_index.end();
 }
 
 bool CVariantMap::getBool(const String& key, bool defaultValue) const {
@@ -122,11 +125,14 @@ void CVariantMap::set(const String& key, IVariant* node) {
     // The new node is referenced before the old one goes, so setting a key to
     // the node it already holds keeps that node alive.
     addToValues(node);
-    // One search finds the key or the place for it.
-    const Key wanted(key);
-    auto found = m_index.lower_bound(wanted);
+    // One search finds the key or the place for it; a key after the last
+    // one, as keys written in order come, needs only the one comparison.
+    const KeyView wanted(key);
+    const bool afterLast = !m_index.empty() && m_index.key_comp()(m_index.rbegin()->first, wanted);
+    auto found = afterLast ? m_index.end() : m_index.lower_bound(wanted);
     if (found == m_index.end() || m_index.key_comp()(wanted, found->first)) {
-        m_index.emplace_hint(found, wanted, node);
+        m_index.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(key, wanted),
+                             std::forward_as_tuple(node));
         return;
     }
     IVariant* old = found->second;
@@ -151,12 +157,21 @@ void CVariantMap::setString(const String& key, const String& value) {
 }
 
 void CVariantMap::remove(const String& key) {
-    auto found = m_index.find(key);
+    auto found = m_index.find(KeyView(key));
     if (found == m_index.end())
         return;
     IVariant* old = found->second;
     m_index.erase(found);
     releaseNode(old);
+}
+
+void CVariantMap::reserve(int32_t count) {
+    if (count <= 0)
+        return;
+    m_entries.reserve(static_cast<size_t>(count));
+    const int32_t held = m_values->getCount();
+    m_values->setCount(held + count);
+    m_values->setCount(held);
 }
 
 void CVariantMap::addToValues(IVariant* node) {

@@ -60,18 +60,37 @@ public:
     // Takes the key out and releases its node; an absent key changes nothing.
     void remove(const String& key);
 
+    // Makes room for count more entries at once, for a reader that knows how
+    // many keys it is about to set; nothing else changes.
+    void reserve(int32_t count);
+
 private:
     // A key with its UTF-16 units at hand when it has them, so that two
     // such keys compare without a call into either string.
-    struct Key {
-        Key(const String& text);
-        String text;
+    // A key as it is searched for: the text it was made from, which the
+    // search does not take a reference to, and its units as above.
+    struct KeyView {
+        explicit KeyView(const String& text);
+        KeyView(const IString* text, const wchar_t* units, int32_t length) : text(text), units(units), length(length) {}
+        const IString* text;
         // Null unless the text is UTF-16 without surrogates.
         const wchar_t* units;
         int32_t length;
     };
+    struct Key {
+        Key(const String& text, const KeyView& view) : text(text), units(view.units), length(view.length) {}
+        KeyView view() const { return KeyView(text.get(), units, length); }
+        String text;
+        const wchar_t* units;
+        int32_t length;
+    };
     struct KeyOrder {
-        bool operator()(const Key& left, const Key& right) const;
+        // Searches take a KeyView, so that looking a key up copies no String.
+        using is_transparent = void;
+        bool operator()(const Key& left, const Key& right) const { return less(left.view(), right.view()); }
+        bool operator()(const Key& left, const KeyView& right) const { return less(left.view(), right); }
+        bool operator()(const KeyView& left, const Key& right) const { return less(left, right.view()); }
+        static bool less(const KeyView& left, const KeyView& right);
     };
 
     // Appends to the value list, which takes a reference.

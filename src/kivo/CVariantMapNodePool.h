@@ -26,6 +26,10 @@ public:
     CVariantMapNodePool(const CVariantMapNodePool&) = delete;
     CVariantMapNodePool& operator=(const CVariantMapNodePool&) = delete;
 
+    // The next block, when one is made, holds at least count entries: a map
+    // that knows its size takes its entries in one block.
+    void reserve(size_t count) { m_wanted = count; }
+
     // A standard allocator over the pool, for the map's nodes; anything but
     // a single object of the first size asked for comes from the heap.
     template <class T>
@@ -89,7 +93,9 @@ private:
         }
         if (m_left == 0) {
             // Blocks double up to a limit, so a small map takes little.
-            const size_t count = std::min<size_t>(size_t(4) << std::min<size_t>(m_blockCount, 8), 1024);
+            const size_t doubled = std::min<size_t>(size_t(4) << std::min<size_t>(m_blockCount, 8), 1024);
+            const size_t count = std::max(doubled, m_wanted);
+            m_wanted = 0;
             Block* block = static_cast<Block*>(::operator new(sizeof(Block) + count * m_entrySize));
             block->earlier = m_blocks;
             m_blocks = block;
@@ -118,6 +124,7 @@ private:
     size_t m_entrySize = 0;
     char* m_next = nullptr;
     size_t m_left = 0;
+    size_t m_wanted = 0;
     FreeEntry* m_free = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "kivo/TSimpleArray.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace kivo {
 
@@ -63,6 +64,7 @@ public:
     }
 
     void add(const T& element) { m_array.add(element); }
+    void add(T&& element) { m_array.add(std::move(element)); }
     void insertSpace(int32_t index, int32_t n) { m_array.insertSpace(index, n); }
     void move(int32_t to, int32_t from, int32_t n) { m_array.move(to, from, n); }
     void moveElement(int32_t to, int32_t from) { m_array.moveElement(to, from); }

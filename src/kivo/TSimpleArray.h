@@ -6,6 +6,7 @@
 #include "kivo/CObject.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace kivo {
 
@@ -38,6 +39,13 @@ public:
     void add(const T& element) {
         grow(m_count + 1);
         m_data[m_count] = element;
+        ++m_count;
+    }
+    // As above, taking over a temporary instead of copying it (for counted
+    // pointers: no reference taken and dropped again).
+    void add(T&& element) {
+        grow(m_count + 1);
+        m_data[m_count] = std::move(element);
         ++m_count;
     }
 

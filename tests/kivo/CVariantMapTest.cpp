@@ -215,3 +215,48 @@ TEST(CVariantMapTest, TextsForPeopleFlattenContainers) {
 }
 
 } // namespace
+
+// Keys that come after the last one take a shorter way in than the others;
+// every order of setting, with room made first or not, ends alike.
+TEST(CVariantMapTest, EveryOrderOfSettingEndsInTheSameMap) {
+    struct Case {
+        const char* name;
+        std::vector<int> order;
+        int reserved;
+    };
+    std::vector<int> ascending, descending, scrambled, repeatingTheLast;
+    for (int i = 0; i < 40; ++i) {
+        ascending.push_back(i);
+        descending.push_back(39 - i);
+        scrambled.push_back((i * 17) % 40);
+        repeatingTheLast.push_back(i);
+        repeatingTheLast.push_back(i);
+    }
+    const Case cases[] = {
+        {"ascending", ascending, 0},           {"ascending, room for all", ascending, 40},
+        {"descending", descending, 0},         {"scrambled, room for some", scrambled, 7},
+        {"each key twice in a row", repeatingTheLast, 80},
+    };
+    // Two-digit names from "k0" to "k39": "k10" sorts before "k2".
+    auto keyOf = [](int k) { return L"k" + std::to_wstring(k); };
+    std::vector<std::wstring> expected;
+    for (int k = 0; k < 40; ++k)
+        expected.push_back(keyOf(k));
+    std::sort(expected.begin(), expected.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P<CVariantMap> map = make<CVariantMap>();
+        map->reserve(c.reserved);
+        // Each setting gives its own value; the last one set for a key stays.
+        std::vector<int64_t> last(40, -1);
+        int64_t step = 0;
+        for (int k : c.order) {
+            last[static_cast<size_t>(k)] = 1000 * k + step++;
+            map->setInt64(String::fromWChar(keyOf(k).c_str()), last[static_cast<size_t>(k)]);
+        }
+        EXPECT_EQ(keysOf(*map), expected);
+        EXPECT_EQ(map->getKeys()->getCount(), 40);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(map->getInt64(String::fromWChar(keyOf(k).c_str()), -1), last[static_cast<size_t>(k)]) << k;
+    }
+}
