@@ -1,5 +1,7 @@
 #include "kivo/CUTF8LineTokenizer.h"
 
+#include "kivo/CGlobalObjFactory.h"
+#include "kivo/CUTF16CharEncoding.h"
 #include "kivo/CWCharString.h"
 #include "kivo/Unicode.h"
 #include "kivo/UnicodeTranscoding.h"
@@ -84,7 +86,8 @@ Decoded decode(const uint8_t* bytes, int32_t length, wchar_t* out) {
 } // namespace
 
 CUTF8LineTokenizer::CUTF8LineTokenizer(const uint8_t* bytes, int32_t length)
-    : m_bytes(bytes), m_length(length), m_position(-1), m_units(kUnitsAtFirst) {}
+    : m_bytes(bytes), m_length(length), m_position(-1), m_units(kUnitsAtFirst),
+      m_utf16(getGlobalInstance<CUTF16CharEncoding>()) {}
 
 TranscodedSize CUTF8LineTokenizer::decodeRun(const uint8_t* bytes, int32_t length, wchar_t* out) {
     return decode<false>(bytes, length, out).size;
@@ -112,7 +115,7 @@ String CUTF8LineTokenizer::next() {
     m_position = findNextLine(stop);
     if (line.size.bytes == 0)
         return String();
-    return String(CWCharString::create(m_units.data(), line.size.bytes, line.size.characters, CString::kCopy));
+    return String(CWCharString::createCompact(m_units.data(), line.size.bytes / 2, line.size.characters, m_utf16.get()));
 }
 
 void CUTF8LineTokenizer::reset() {

@@ -7,6 +7,8 @@
 // empty line does in the text. Reads bytes that its owner keeps unchanged.
 #pragma once
 
+#include "kivo/ICharEncoding.h"
+#include "kivo/P.h"
 #include "kivo/String.h"
 #include "kivo/UnicodeTranscoding.h"
 
@@ -62,6 +64,8 @@ private:
     // before the first line is looked for.
     int32_t m_position;
     std::vector<wchar_t> m_units;
+    // Looked up once: every line is a UTF-16 string.
+    const P<ICharEncoding> m_utf16;
 };
 
 } // namespace kivo
