@@ -6,6 +6,7 @@
 #include "Bench.h"
 #include "ExportedStore.h"
 #include "ProcessMemory.h"
+#include "ReadAndDecode.h"
 
 #include "kivo/CJsonValueStore.h"
 #include "kivo/CURI.h"
@@ -75,16 +76,8 @@ kivo::P<kivo::IValueStore> openStore(const std::wstring& path) {
 }
 
 void readAndDecode() {
-    HANDLE file = CreateFileW(settings().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    DWORD size = GetFileSize(file, nullptr);
-    std::vector<char> bytes(size);
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), size, &read, nullptr);
-    CloseHandle(file);
-    std::wstring text(size, L'\0');
-    int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(read), &text[0], static_cast<int>(size));
-    bench::keep(units);
+    bench::readAndDecode(CreateFileW(settings().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
 }
 
 void encodeAndWrite() {

@@ -3,6 +3,7 @@
 // MultiByteToWideChar per line as the baseline; and taking the whole text of a
 // 1 MB file, as the JSON store does, against ReadFile with MultiByteToWideChar.
 #include "Bench.h"
+#include "ReadAndDecode.h"
 
 #include "kivo/CTextFileReader.h"
 #include "kivo/IURI.h"
@@ -100,17 +101,8 @@ KIVO_BENCHMARK({"construct a text-file reader over a 1 MB UTF-8 file and take it
         bench::keep(reader->getText()->getByteLength());
     },
     [] {
-        HANDLE file = CreateFileA(smallTextFile().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        DWORD size = GetFileSize(file, nullptr);
-        std::vector<char> bytes(size);
-        DWORD read = 0;
-        ReadFile(file, bytes.data(), size, &read, nullptr);
-        CloseHandle(file);
-        std::wstring text(size, L'\0');
-        int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(read), &text[0],
-                                        static_cast<int>(size));
-        bench::keep(units);
+        bench::readAndDecode(CreateFileA(smallTextFile().path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
     },
     2.0});
 
