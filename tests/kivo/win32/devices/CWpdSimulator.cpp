@@ -804,6 +804,9 @@ public:
         KIVO_WPD_CALL(L"IPortableDeviceManager::GetDevices");
         if (!count)
             return E_POINTER;
+        // The service is free-threaded: callers on other threads read the
+        // list while the window thread refreshes it.
+        Lock lock(m_state->mutex);
         if (!deviceIds) {
             *count = static_cast<DWORD>(m_ids.size());
             return S_OK;
