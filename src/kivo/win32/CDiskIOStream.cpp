@@ -9,6 +9,7 @@
 #include "kivo/CStreamError.h"
 #include "kivo/Cast.h"
 #include "kivo/IPathes.h"
+#include "kivo/win32/DiskOpenFunction.h"
 #include "kivo/win32/DiskWriteFunction.h"
 #include "kivo/win32/OsUtilities.h"
 #include "kivo/win32/Win32Error.h"
@@ -80,8 +81,8 @@ CDiskIOStream::CDiskIOStream(const IURI& uri, int32_t shareMode, int32_t creatio
     DWORD desiredAccess = accessFlags(access);
     String path = String::toWChar(uriToNativePath(&uri, true));
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
-    HANDLE handle = CreateFileW(static_cast<const wchar_t*>(path->getData()), desiredAccess, share, nullptr,
-                                disposition, flags, nullptr);
+    HANDLE handle = diskOpenFunction()(static_cast<const wchar_t*>(path->getData()), desiredAccess, share, nullptr,
+                                       disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
