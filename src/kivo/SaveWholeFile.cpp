@@ -16,14 +16,18 @@ constexpr int32_t kShareNone = 0;
 constexpr int32_t kOpenExisting = 1;
 constexpr int32_t kCreateAlways = 2;
 
-// The errors of opening and writing the new file as writing the target
-// itself would have raised them.
-void writeReplacement(const IURI& target, const IURI& replacement, const std::function<void(IOutStream&)>& write) {
+void writeTo(IOutStream& output, const std::function<void(IOutStream&)>& write) {
+    write(output);
+    output.flush();
+    output.close();
+}
+
+// The errors of writing the new file as writing the target itself would
+// have raised them.
+void writeReplacement(const IURI& target, IOutStream& output, const IURI& replacement,
+                      const std::function<void(IOutStream&)>& write) {
     try {
-        P<IOutStream> output = openOutStream(replacement, kShareNone, kCreateAlways, false);
-        write(*output);
-        output->flush();
-        output->close();
+        writeTo(output, write);
     } catch (const CFileNotFoundError&) {
         throw CFileNotFoundError(&target);
     } catch (const CFileAccessDeniedError&) {
@@ -36,6 +40,10 @@ void writeReplacement(const IURI& target, const IURI& replacement, const std::fu
     }
 }
 
+void writeInPlace(const IURI& target, const std::function<void(IOutStream&)>& write) {
+    writeTo(*openOutStream(target, kShareNone, kCreateAlways, false), write);
+}
+
 } // namespace
 
 void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& write) {
@@ -44,14 +52,30 @@ void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& w
     } catch (const CFileNotFoundError&) {
         // No target yet; a missing folder shows when the new file is made.
     }
-    P<IURI> replacement = win32::replacementFileFor(target);
+    win32::SavePlace place = win32::savePlaceOf(target);
+    if (!place.replaceable) {
+        writeInPlace(target, write);
+        return;
+    }
+    P<IURI> replacement = win32::replacementFileFor(*place.file);
+    P<IOutStream> output;
     try {
-        writeReplacement(target, *replacement, write);
+        output = openOutStream(*replacement, kShareNone, kCreateAlways, false);
+    } catch (const CFileNotFoundError&) {
+        throw CFileNotFoundError(&target);
+    } catch (const CFileAccessDeniedError&) {
+        // A folder that refuses new files may still let its file be written.
+        writeInPlace(target, write);
+        return;
+    }
+    try {
+        writeReplacement(target, *output, *replacement, write);
     } catch (...) {
+        output = nullptr;
         win32::removeFile(*replacement);
         throw;
     }
-    win32::replaceFile(target, *replacement);
+    win32::replaceFile(*place.file, *replacement);
 }
 
 } // namespace kivo

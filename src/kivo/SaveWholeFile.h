@@ -1,8 +1,8 @@
 // Whole-file saves that never leave a file cut short: the document goes to a
 // new file beside the target (the same folder, so the same volume), is
 // flushed to the disk, and only then takes the target's place in one step.
-// A failure at any step, a full volume or a crash among them, leaves the
-// target as it was, byte for byte.
+// A failure at any step, a full volume or a process ended among them, leaves
+// the target as it was, byte for byte.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,11 @@ class IURI;
 // opened through the stream manager. The target is first opened for writing
 // as it stands, without a change, so that a file others hold open or that
 // is read-only refuses the save as it would refuse writing it directly.
+// Through a symbolic link the linked file is saved and the link kept.
+// Where no new file may be made beside the target, or take its place (the
+// file has other names, or its rights refuse to remove it), the target is
+// written directly, as the one way left; only there can a failure part-way
+// cut it short.
 // Errors pass to the caller named after the target; the new file is removed.
 void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& write);
 

@@ -3,9 +3,11 @@
 #include "kivo/IPathes.h"
 #include "kivo/IURI.h"
 #include "kivo/StdWString.h"
+#include "kivo/win32/DiskOpenFunction.h"
 #include "kivo/win32/Win32Error.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <string>
 
@@ -14,19 +16,87 @@ namespace win32 {
 
 namespace {
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What SetFileAttributesW can give a file; the rest belongs to how it is stored.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
 std::wstring pathOf(const IURI& uri) {
     return wideOf(uriToNativePath(&uri, false));
 }
 
-bool moveInPlace(const std::wstring& from, const std::wstring& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+HANDLE openExisting(const std::wstring& path, DWORD access) {
+    return diskOpenFunction()(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-bool exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+// The path the system gives for the file open as file; empty when it gives none.
+std::wstring finalPathOf(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+void carryAccessRules(const std::wstring& from, const std::wstring& to) noexcept {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return;
+    if (hasAccessRulesOfItsOwn(descriptor)) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(descriptor, &control, &revision);
+        const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED)
+                                                     ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        // Best effort: the caller may lack the right to set them.
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr, dacl, nullptr);
+    }
+    LocalFree(descriptor);
+}
+
+[[noreturn]] void failRemoving(const std::wstring& replacement, DWORD code) {
+    DeleteFileW(replacement.c_str());
+    throwWin32Error(code, String(nullptr));
 }
 
 } // namespace
+
+SavePlace savePlaceOf(const IURI& target) {
+    SavePlace place{target.clone(), true};
+    const std::wstring path = pathOf(target);
+    HANDLE file = openExisting(path, DELETE | FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return place;
+        // Refused the right to remove it, or held without delete sharing (the
+        // rename then reports that).
+        place.replaceable = code != ERROR_ACCESS_DENIED;
+        file = openExisting(path, FILE_READ_ATTRIBUTES);
+        if (file == INVALID_HANDLE_VALUE)
+            return place;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
+        place.replaceable = false;
+    const std::wstring final = finalPathOf(file);
+    CloseHandle(file);
+    if (!final.empty())
+        place.file = nativePathToUri(stringOf(final));
+    return place;
+}
 
 P<IURI> replacementFileFor(const IURI& target) {
     static LONG count = 0;
@@ -39,26 +109,37 @@ void replaceFile(const IURI& target, const IURI& replacement) {
     const std::wstring to = pathOf(target);
     const std::wstring from = pathOf(replacement);
     const DWORD attributes = GetFileAttributesW(to.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (moveInPlace(from, to))
-            return;
-    } else if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        // Wine's ReplaceFileW does not carry the attributes over, as Windows does.
-        if (GetFileAttributesW(to.c_str()) != attributes)
-            SetFileAttributesW(to.c_str(), attributes);
-        return;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Wine's rename would overwrite it.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            failRemoving(from, ERROR_ACCESS_DENIED);
+        const DWORD kept = attributes & kSettableAttributes;
+        SetFileAttributesW(from.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+        carryAccessRules(to, from);
     }
-    DWORD code = GetLastError();
-    // Without a target (gone meanwhile, or taken away by ReplaceFileW before
-    // it failed) the new content takes the free place.
-    if (!exists(to)) {
-        if (moveInPlace(from, to))
-            return;
-        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-            throwWin32Error(code, String(nullptr));
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        failRemoving(from, GetLastError());
+}
+
+bool hasAccessRulesOfItsOwn(void* securityDescriptor) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorControl(securityDescriptor, &control, &revision) ||
+        !GetSecurityDescriptorDacl(securityDescriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return false;
+    if (control & SE_DACL_PROTECTED)
+        return true;
+    if (!(control & SE_DACL_AUTO_INHERITED))
+        return false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (GetAce(dacl, i, &entry) && !(static_cast<ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE))
+            return true;
     }
-    DeleteFileW(from.c_str());
-    throwWin32Error(code, String(nullptr));
+    return false;
 }
 
 void removeFile(const IURI& file) noexcept {

@@ -1,10 +1,12 @@
 // How the settings exports write XML and JSON files, seen through the disk
 // under them: the tests put a writer of their own in the disk streams' place
 // that counts the writes and, when asked, takes only so many more bytes
-// before it reports short writes, as a volume that runs full does.
+// before it reports short writes, as a volume that runs full does; and an
+// opener that refuses what the rights of a folder can refuse.
 #include "kivo/kivo.h"
 
 #include "capi/HostTestSupport.h"
+#include "kivo/win32/DiskOpenFunction.h"
 #include "kivo/win32/DiskWriteFunction.h"
 #include "kivo/win32/ScratchFolder.h"
 
@@ -62,6 +64,52 @@ private:
 
 int RecordingDisk::s_writes = 0;
 DWORD RecordingDisk::s_room = RecordingDisk::kUnlimited;
+
+// A folder whose rights refuse new files in it (creating them is denied) or
+// the removal of its files (they carry the write right alone), as shared and
+// program folders do; its files may still be written.
+class RefusingFolder {
+public:
+    enum Refusal { kNewFiles = 1, kRemoval = 2 };
+
+    RefusingFolder(const std::wstring& path, int refused) : m_saved(win32::diskOpenFunction()) {
+        s_folder = path + L"\\";
+        s_refused = refused;
+        win32::diskOpenFunction() = &open;
+    }
+    ~RefusingFolder() { win32::diskOpenFunction() = m_saved; }
+    RefusingFolder(const RefusingFolder&) = delete;
+    RefusingFolder& operator=(const RefusingFolder&) = delete;
+
+private:
+    static bool inFolder(std::wstring path) {
+        if (path.compare(0, 4, L"\\\\?\\") == 0)
+            path.erase(0, 4);
+        return path.size() > s_folder.size() &&
+               CompareStringOrdinal(path.c_str(), static_cast<int>(s_folder.size()), s_folder.c_str(),
+                                    static_cast<int>(s_folder.size()), TRUE) == CSTR_EQUAL &&
+               path.find(L'\\', s_folder.size()) == std::wstring::npos;
+    }
+    static HANDLE WINAPI open(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+        if (inFolder(path)) {
+            const bool exists = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+            const bool creates = disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING;
+            if (((s_refused & kNewFiles) && creates && !exists) || ((s_refused & kRemoval) && (access & DELETE))) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
+        }
+        return CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    }
+
+    static std::wstring s_folder;
+    static int s_refused;
+    win32::CreateFileFunction m_saved;
+};
+
+std::wstring RefusingFolder::s_folder;
+int RefusingFolder::s_refused = 0;
 
 // One settings file alone in a folder of its own.
 struct SettingsFile {
@@ -170,6 +218,65 @@ TEST_F(ValueStoreSaveExports, EachStoreExportWritesTheFileOnce) {
         EXPECT_DOUBLE_EQ(KIVO_ValueStoreLoadDouble(again.get(), L"d", 0.0), 0.5);
         EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"s", nullptr)), L"text");
         EXPECT_EQ(KIVO_ValueStoreLoadInt(Handle(KIVO_OpenSubValueStore(again.get(), L"window", 1)).get(), L"x", 0), 10);
+    }
+}
+
+// Where no new file may be made beside the settings file, or take its
+// place, but the file itself may be written, saves write it in place.
+TEST_F(ValueStoreSaveExports, SavesInFoldersThatRefuseNewFilesOrRemovalsWriteTheFileInPlace) {
+    const struct {
+        const char* folder;
+        int refused;
+    } folders[] = {
+        {"refuses new files", RefusingFolder::kNewFiles},
+        {"refuses removing its files", RefusingFolder::kRemoval},
+        {"refuses both", RefusingFolder::kNewFiles | RefusingFolder::kRemoval},
+    };
+    for (const auto& kind : folders) {
+        for (const wchar_t* name : kSettingsFiles) {
+            SCOPED_TRACE(testing::Message() << kind.folder << ", " << name);
+            SettingsFile file(name);
+            KIVO_ValueStoreStoreInt(Handle(KIVO_OpenValueStore(file.uri.c_str(), 3)).get(), L"a", 1);
+            ASSERT_TRUE(hasNoLastError());
+            {
+                RefusingFolder refusing(file.folder.path(), kind.refused);
+                Handle store(KIVO_OpenValueStore(file.uri.c_str(), 3));
+                KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+                EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
+                EXPECT_EQ(file.folder.names(), std::vector<std::wstring>{name});
+            }
+            Handle again(KIVO_OpenValueStore(file.uri.c_str(), 1));
+            EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"a", 0), 1);
+            EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"b", 0), 2);
+        }
+    }
+}
+
+// Where writing in place fails too, the error is that of the write.
+TEST_F(ValueStoreSaveExports, WhereWritingInPlaceFailsTooItsErrorIsRaised) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        SettingsFile file(name);
+        RefusingFolder refusing(file.folder.path(), RefusingFolder::kNewFiles);
+        Handle store(KIVO_OpenValueStore(file.uri.c_str(), 3));
+        KIVO_ValueStoreStoreInt(store.get(), L"a", 1);
+        LastError error;
+        EXPECT_EQ(error.message.str(), L"The access of the file '" + file.folder.file(name) + L"' was denied.");
+        EXPECT_EQ(error.type.str(), L"FileAccessDeniedError");
+        EXPECT_TRUE(file.folder.names().empty());
+    }
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        SettingsFile file(name);
+        KIVO_ValueStoreStoreInt(Handle(KIVO_OpenValueStore(file.uri.c_str(), 3)).get(), L"a", 1);
+        RefusingFolder refusing(file.folder.path(), RefusingFolder::kNewFiles);
+        Handle store(KIVO_OpenValueStore(file.uri.c_str(), 3));
+        disk.leaveRoomFor(4);
+        KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
+        EXPECT_EQ(LastError().message.str(),
+                  L"Not all bytes could be written to the stream (uri: '" + file.uri + L"').");
+        disk.unlimit();
+        EXPECT_EQ(file.folder.names(), std::vector<std::wstring>{name});
     }
 }
 

@@ -61,10 +61,13 @@ public:
     static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     // The names of the folder's entries, in the order the system lists them.
-    std::vector<std::wstring> names() const {
+    std::vector<std::wstring> names() const { return namesIn(m_path); }
+
+    // The names of the entries of any folder, likewise.
+    static std::vector<std::wstring> namesIn(const std::wstring& folder) {
         std::vector<std::wstring> found;
         WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW((m_path + L"\\*").c_str(), &entry);
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
         if (search == INVALID_HANDLE_VALUE)
             return found;
         do {
