@@ -31,12 +31,18 @@ String orEmpty(const String& text) {
     return text->isNull() ? String() : text;
 }
 
-// The index a listed name ends with, when it is at most last; -1 otherwise.
-int32_t trailingIndex(const std::wstring& name, int32_t last) {
-    size_t digits = name.find_last_not_of(L"0123456789") + 1;
-    if (digits == name.size() || name.size() - digits > 10)
+// The index a listed name gives: the digits after the stem (the log's name
+// and the suffix), when nothing else follows it and it is at most last; -1
+// otherwise. Digits the stem ends with are no part of it, so app.log_v21 is
+// backup 1 of app.log with "_v2". Whether a name begins with the stem is
+// left to the listing's pattern, in the file system's own view of case, and
+// to the existence test later.
+int32_t indexAfterStem(const std::wstring& name, size_t stemLength, int32_t last) {
+    if (name.size() <= stemLength || name.size() - stemLength > 10)
         return -1;
-    int64_t index = std::stoll(name.substr(digits));
+    if (name.find_first_not_of(L"0123456789", stemLength) != std::wstring::npos)
+        return -1;
+    int64_t index = std::stoll(name.substr(stemLength));
     return index <= last ? static_cast<int32_t>(index) : -1;
 }
 
@@ -45,10 +51,10 @@ bool isPlainPattern(const std::wstring& stem) {
     return stem.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-// The indexes up to last that names in the backups' folder end with, the
-// highest first: one listing, however many backups are kept. Every backup
-// the existence test finds is among them; a candidate that is none is
-// passed over by that test later.
+// The indexes up to last that names in the backups' folder carry after the
+// stem, the highest first: one listing, however many backups are kept.
+// Every backup the existence test finds is among them; a candidate that is
+// none is passed over by that test later.
 std::set<int32_t, std::greater<int32_t>> listedBackupIndexes(const IURI& firstBackup, int32_t last) {
     std::set<int32_t, std::greater<int32_t>> indexes;
     P<IURI> folder = firstBackup.getParentFolderURI();
@@ -63,7 +69,7 @@ std::set<int32_t, std::greater<int32_t>> listedBackupIndexes(const IURI& firstBa
         String pattern = isPlainPattern(stem) ? stringOf(stem + L"*") : String(nullptr);
         P<IFileObjectCursor> items = manager->createFolderContentsCursor(folder.get(), pattern);
         while (items->next()) {
-            int32_t index = trailingIndex(wideOf(items->getName()), last);
+            int32_t index = indexAfterStem(wideOf(items->getName()), stem.size(), last);
             if (index >= 0)
                 indexes.insert(index);
         }

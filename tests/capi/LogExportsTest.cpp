@@ -98,6 +98,21 @@ protected:
         return lines;
     }
 
+    void emptyFolder() {
+        for (const std::wstring& name : folder.names()) {
+            if (!DeleteFileW(folder.file(name).c_str()))
+                RemoveDirectoryW(folder.file(name).c_str());
+        }
+    }
+
+    // The folder's entries, for a failure's message.
+    std::string folderListing() const {
+        std::string listing;
+        for (const std::wstring& name : folder.names())
+            listing += " " + std::string(name.begin(), name.end());
+        return listing;
+    }
+
     ScratchFolder folder;
     std::vector<KIVO_HANDLE> handles;
     std::vector<KIVO_HANDLE> registered;
@@ -246,45 +261,134 @@ TEST_F(LogExports, CreatingTheLogAgainShiftsItsBackups) {
     EXPECT_FALSE(ScratchFolder::exists(folder.file(L"app.log.2")));
 }
 
+// A log's file name and backup suffix; backup i is named by both and i.
+struct BackupNaming {
+    const wchar_t* log;
+    const wchar_t* suffix;
+
+    // The log itself for null digits.
+    std::wstring nameWith(const wchar_t* digits) const {
+        return digits ? log + std::wstring(suffix) + digits : std::wstring(log);
+    }
+    // The log itself for an index below 0.
+    std::wstring nameOf(int index) const {
+        return index < 0 ? nameWith(nullptr) : nameWith(std::to_wstring(index).c_str());
+    }
+    std::string label() const {
+        std::wstring text = std::wstring(log) + L" with \"" + suffix + L"\"";
+        return std::string(text.begin(), text.end());
+    }
+};
+
+// Log names and suffixes ending in letters, in digits and in dots, each with
+// each, so that the index may follow digits that belong to the name
+// ("app.log_v20", "trace20240"). The system drops the dot a file name ends
+// with, so the log "app." is the file app.
+const BackupNaming kNamings[] = {
+    {L"app.log", L"."},   {L"app.log", L".bak"},   {L"app.log", L"_v2"},   {L"app.log", L""},
+    {L"trace2024", L"."}, {L"trace2024", L".bak"}, {L"trace2024", L"_v2"}, {L"trace2024", L""},
+    {L"app.", L"."},      {L"app.", L".bak"},      {L"app.", L"_v2"},      {L"app.", L""},
+};
+
+// A suffix ending in a dot, one ending in a digit, and a name ending in
+// digits with no suffix.
+const BackupNaming kEndings[] = {{L"app.log", L"."}, {L"app.log", L"_v2"}, {L"trace2024", L""}};
+
 // The files the backups move between, as a start with the old code moved
 // them: for each index from the highest down, the one before it (the log
 // for index 0) is copied onto it where it exists.
-std::map<std::wstring, std::string> rotatedAsOnePlace(std::map<std::wstring, std::string> files, int count) {
-    auto nameOf = [](int index) { return index < 0 ? std::wstring(L"app.log") : L"app.log." + std::to_wstring(index); };
+std::map<std::wstring, std::string> rotatedAsOnePlace(std::map<std::wstring, std::string> files, int count,
+                                                      const BackupNaming& naming) {
     for (int i = count - 1; i >= 0; --i) {
-        auto source = files.find(nameOf(i - 1));
+        auto source = files.find(naming.nameOf(i - 1));
         if (source != files.end())
-            files[nameOf(i)] = source->second;
+            files[naming.nameOf(i)] = source->second;
     }
-    files[L"app.log"] = "";
+    files[naming.nameOf(-1)] = "";
     return files;
 }
 
 TEST_F(LogExports, BackupsMoveOnePlaceForEverySetOfExistingFiles) {
-    const std::wstring names[] = {L"app.log", L"app.log.0", L"app.log.1", L"app.log.2", L"app.log.3"};
-    const std::wstring watched[] = {L"app.log",   L"app.log.0", L"app.log.1", L"app.log.2",
-                                    L"app.log.3", L"app.log.4", L"app.log.5"};
-    for (int count : {1, 2, 3, 5}) {
-        for (unsigned set = 0; set < 32; ++set) {
-            std::map<std::wstring, std::string> files;
-            for (const std::wstring& name : watched)
-                DeleteFileW(folder.file(name).c_str());
-            for (unsigned i = 0; i < 5; ++i) {
-                if (set & (1u << i)) {
-                    files[names[i]] = std::string(names[i].begin(), names[i].end());
-                    folder.write(names[i], std::vector<uint8_t>(files[names[i]].begin(), files[names[i]].end()));
+    for (const BackupNaming& naming : kNamings) {
+        std::vector<std::wstring> watched;
+        for (int index = -1; index <= 5; ++index)
+            watched.push_back(naming.nameOf(index));
+        // The log and backups 0 to 3 may be there before the start.
+        const std::vector<std::wstring> names(watched.begin(), watched.begin() + 5);
+        for (int count : {1, 2, 3, 5}) {
+            for (unsigned set = 0; set < 32; ++set) {
+                emptyFolder();
+                std::map<std::wstring, std::string> files;
+                for (unsigned i = 0; i < 5; ++i) {
+                    if (set & (1u << i)) {
+                        files[names[i]] = std::string(names[i].begin(), names[i].end());
+                        folder.write(names[i], std::vector<uint8_t>(files[names[i]].begin(), files[names[i]].end()));
+                    }
                 }
-            }
-            const std::map<std::wstring, std::string> expected = rotatedAsOnePlace(files, count);
-            Handle log(createLog(L".", count));
-            ASSERT_NE(nullptr, log.get()) << LastError().message.str();
-            for (const std::wstring& name : watched) {
-                auto want = expected.find(name);
-                std::string found = ScratchFolder::exists(folder.file(name)) ? bytesOf(name) : "(none)";
-                EXPECT_EQ(want == expected.end() ? "(none)" : want->second, found)
-                    << "count " << count << ", files " << set << ": " << std::string(name.begin(), name.end());
+                const std::map<std::wstring, std::string> expected = rotatedAsOnePlace(files, count, naming);
+                Handle log(createLog(naming.suffix, count, naming.log));
+                ASSERT_NE(nullptr, log.get()) << naming.label() << ": " << LastError().message.str();
+                for (const std::wstring& name : watched) {
+                    auto want = expected.find(name);
+                    std::string found = ScratchFolder::exists(folder.file(name)) ? bytesOf(name) : "(none)";
+                    EXPECT_EQ(want == expected.end() ? "(none)" : want->second, found)
+                        << naming.label() << ", count " << count << ", files " << set << ": "
+                        << std::string(name.begin(), name.end());
+                }
+                EXPECT_EQ(expected.size(), folder.names().size())
+                    << naming.label() << ", count " << count << ", files " << set << ": " << folderListing();
             }
         }
+    }
+}
+
+// The host's four starts, each writing one line and releasing the log: the
+// folder ends with the fourth start's log and the three before it as
+// backups 0 to 2, and nothing else.
+TEST_F(LogExports, FourStartsLeaveTheLogAndThreeBackupsWhateverTheNamesEndWith) {
+    for (const BackupNaming& naming : kEndings) {
+        emptyFolder();
+        std::wstring uri = uriOf(naming.log);
+        for (int run = 1; run <= 4; ++run) {
+            KIVO_HANDLE log = KIVO_createTextFileLog(uri.c_str(), nullptr, naming.suffix, 3, 1);
+            ASSERT_NE(nullptr, log) << naming.label() << ", run " << run << ": " << LastError().message.str();
+            EXPECT_EQ(1, KIVO_ILOG_logInfo(log, L"t", (L"run" + std::to_wstring(run)).c_str()));
+            KIVO_IBase_Release(log);
+        }
+        EXPECT_EQ(4u, folder.names().size()) << naming.label() << ": " << folderListing();
+        for (int index = -1; index <= 2; ++index)
+            EXPECT_EQ((std::vector<std::string>{"[INFO] t: run" + std::to_string(3 - index)}),
+                      linesOf(naming.nameOf(index)))
+                << naming.label() << ": backup " << index;
+    }
+}
+
+// The system finds a file whatever the letter case of its name, and so does
+// the one listing: backups named in other letters move like the names the
+// log gives them, and no second file of a name is made.
+TEST_F(LogExports, BackupsNamedInOtherLettersMoveLikeTheLogsOwnNames) {
+    struct Case {
+        BackupNaming naming;
+        const wchar_t* log;  // the names in the folder
+        const wchar_t* backup0;
+        const wchar_t* backup1;
+    } cases[] = {
+        {{L"app.log", L"."}, L"APP.LOG", L"App.Log.0", L"APP.LOG.1"},
+        {{L"app.log", L"_v2"}, L"app.log", L"APP.LOG_V20", L"app.LOG_v21"},
+        {{L"trace2024", L""}, L"Trace2024", L"TRACE20240", L"trace20241"},
+    };
+    for (const Case& c : cases) {
+        emptyFolder();
+        folder.write(c.log, {'l', 'o', 'g'});
+        folder.write(c.backup0, {'b', '0'});
+        folder.write(c.backup1, {'b', '1'});
+        Handle log(createLog(c.naming.suffix, 3, c.naming.log));
+        ASSERT_NE(nullptr, log.get()) << c.naming.label() << ": " << LastError().message.str();
+        EXPECT_EQ("", bytesOf(c.naming.nameOf(-1))) << c.naming.label();
+        EXPECT_EQ("log", bytesOf(c.naming.nameOf(0))) << c.naming.label();
+        EXPECT_EQ("b0", bytesOf(c.naming.nameOf(1))) << c.naming.label();
+        EXPECT_EQ("b1", bytesOf(c.naming.nameOf(2))) << c.naming.label();
+        EXPECT_EQ(4u, folder.names().size()) << c.naming.label() << ": " << folderListing();
     }
 }
 
@@ -292,30 +396,34 @@ TEST_F(LogExports, BackupsMoveOnePlaceForEverySetOfExistingFiles) {
 // folder: the old code tested each of the thousand million names in turn,
 // which takes hours. A folder, or a name with leading zeros, is no backup.
 TEST_F(LogExports, CreatingALogWithAThousandMillionBackupsMovesOnlyThoseThatExist) {
+    // Each file by what follows the log's name and suffix; null for the log.
     const std::pair<const wchar_t*, const char*> before[] = {
-        {L"app.log", "log"},           {L"app.log.0", "b0"},           {L"app.log.5", "b5"},
-        {L"app.log.0007", "not 7"},    {L"app.log.999999998", "near"}, {L"app.log.999999999", "last"},
-        {L"app.log.12345678901", "far"},
+        {nullptr, "log"},      {L"0", "b0"},           {L"5", "b5"},           {L"0007", "not 7"},
+        {L"999999998", "near"}, {L"999999999", "last"}, {L"12345678901", "far"},
     };
-    for (const auto& file : before)
-        folder.write(file.first, std::vector<uint8_t>(file.second, file.second + std::strlen(file.second)));
-    ASSERT_TRUE(CreateDirectoryW(folder.file(L"app.log.3").c_str(), nullptr));
-
-    Handle log(createLog(L".", 1000000000));
-    ASSERT_NE(nullptr, log.get()) << LastError().message.str();
-
     const std::pair<const wchar_t*, const char*> after[] = {
-        {L"app.log", ""},       {L"app.log.0", "log"},          {L"app.log.1", "b0"},
-        {L"app.log.5", "b5"},   {L"app.log.6", "b5"},           {L"app.log.0007", "not 7"},
-        {L"app.log.8", nullptr}, {L"app.log.4", nullptr},       {L"app.log.999999998", "near"},
-        {L"app.log.999999999", "near"}, {L"app.log.1000000000", nullptr}, {L"app.log.12345678901", "far"},
+        {nullptr, ""},           {L"0", "log"},          {L"1", "b0"},           {L"5", "b5"},
+        {L"6", "b5"},            {L"0007", "not 7"},     {L"8", nullptr},        {L"4", nullptr},
+        {L"999999998", "near"},  {L"999999999", "near"}, {L"1000000000", nullptr}, {L"12345678901", "far"},
     };
-    for (const auto& file : after) {
-        std::string name(file.first, file.first + wcslen(file.first));
-        if (!file.second)
-            EXPECT_FALSE(ScratchFolder::exists(folder.file(file.first))) << name;
-        else
-            EXPECT_EQ(file.second, bytesOf(file.first)) << name;
+    for (const BackupNaming& naming : kEndings) {
+        emptyFolder();
+        for (const auto& file : before)
+            folder.write(naming.nameWith(file.first),
+                         std::vector<uint8_t>(file.second, file.second + std::strlen(file.second)));
+        ASSERT_TRUE(CreateDirectoryW(folder.file(naming.nameWith(L"3")).c_str(), nullptr));
+
+        Handle log(createLog(naming.suffix, 1000000000, naming.log));
+        ASSERT_NE(nullptr, log.get()) << naming.label() << ": " << LastError().message.str();
+
+        for (const auto& file : after) {
+            std::wstring wide = naming.nameWith(file.first);
+            std::string name = naming.label() + ": " + std::string(wide.begin(), wide.end());
+            if (!file.second)
+                EXPECT_FALSE(ScratchFolder::exists(folder.file(wide))) << name;
+            else
+                EXPECT_EQ(file.second, bytesOf(wide)) << name;
+        }
     }
 }
 
