@@ -674,7 +674,10 @@ KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileWatcherCreateWithUriWin32(const wchar_t*
    0 on failure. */
 KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherAddUri(KIVO_HANDLE watcher, const wchar_t* uri, int recursive);
 /* New listener handle of the two callbacks; NULL with no last error when either is
-   NULL, NULL on failure. Releasing the handle stops its callbacks too. */
+   NULL, NULL on failure. Releasing the handle stops its callbacks too. Once the removal
+   or the release has returned, its callbacks are not called again: on another thread
+   both wait for a call under way, which must not wait for that thread; inside the
+   listener's own call they return at once. */
 KIVO_API KIVO_HANDLE KIVO_CALL KIVO_FileWatcherAddListener(KIVO_HANDLE watcher, KIVO_FILE_EVENT_CALLBACK event,
                                                            KIVO_FILE_RENAMED_CALLBACK renamed);
 /* 1, whether or not the listener was the watcher's; the listener handle stays to be

@@ -28,25 +28,32 @@ P<CFileWatcherListener> CFileWatcherListener::create(KIVO_FILE_EVENT_CALLBACK ev
 }
 
 void CFileWatcherListener::onFileEvent(const IURI* item, int32_t kind) {
-    KIVO_FILE_EVENT_CALLBACK call = m_event.load();
-    if (!call || !item)
+    if (!item)
         return;
-    String text = wideTextOf(item);
-    call(dataOf(text), kind);
+    KIVO_FILE_EVENT_CALLBACK call = nullptr;
+    m_calls.callIfAdmitted(this, [&] { return (call = m_event) != nullptr; }, [&] {
+        String text = wideTextOf(item);
+        call(dataOf(text), kind);
+    });
 }
 
 void CFileWatcherListener::onFileRenamed(const IURI* oldItem, const IURI* newItem) {
-    KIVO_FILE_RENAMED_CALLBACK call = m_renamed.load();
-    if (!call || !oldItem || !newItem)
+    if (!oldItem || !newItem)
         return;
-    String oldText = wideTextOf(oldItem);
-    String newText = wideTextOf(newItem);
-    call(dataOf(oldText), dataOf(newText));
+    KIVO_FILE_RENAMED_CALLBACK call = nullptr;
+    m_calls.callIfAdmitted(this, [&] { return (call = m_renamed) != nullptr; }, [&] {
+        String oldText = wideTextOf(oldItem);
+        String newText = wideTextOf(newItem);
+        call(dataOf(oldText), dataOf(newText));
+    });
 }
 
 void CFileWatcherListener::clearCallbacks() {
-    m_event = nullptr;
-    m_renamed = nullptr;
+    m_calls.withdraw(this, [&] {
+        m_event = nullptr;
+        m_renamed = nullptr;
+        return true;
+    });
 }
 
 } // namespace capi

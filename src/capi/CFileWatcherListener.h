@@ -8,8 +8,7 @@
 #include "kivo/CObject.h"
 #include "kivo/IFileWatcherListener.h"
 #include "kivo/P.h"
-
-#include <atomic>
+#include "kivo/win32/CListenerCalls.h"
 
 namespace kivo {
 namespace capi {
@@ -21,16 +20,19 @@ public:
     void onFileEvent(const IURI* item, int32_t kind) override;
     void onFileRenamed(const IURI* oldItem, const IURI* newItem) override;
 
-    // Events that still reach the listener afterwards, on any thread, call nothing.
+    // Events that still reach the listener afterwards, on any thread, call
+    // nothing. On another thread than that of a call of the host under way,
+    // returns only once that call has ended: the host may then free what
+    // its callbacks use.
     void clearCallbacks();
 
 private:
     CFileWatcherListener(KIVO_FILE_EVENT_CALLBACK event, KIVO_FILE_RENAMED_CALLBACK renamed);
 
-    // Cleared by one thread while the watcher's worker tells an event; each
-    // event reads its callback once.
-    std::atomic<KIVO_FILE_EVENT_CALLBACK> m_event;
-    std::atomic<KIVO_FILE_RENAMED_CALLBACK> m_renamed;
+    // Guards the callbacks, which each call reads as it begins.
+    win32::CListenerCalls m_calls;
+    KIVO_FILE_EVENT_CALLBACK m_event;
+    KIVO_FILE_RENAMED_CALLBACK m_renamed;
 };
 
 } // namespace capi

@@ -2,8 +2,8 @@
 // listener as an owned entry, so its worker never calls a dead one; the
 // handle's end silences the listener, so a handle released with
 // KIVO_IBase_Release before KIVO_FileWatcherRemoveListener calls the host
-// no more. A silenced listener stays in its watcher, calling nothing, until
-// the watcher goes.
+// no more once the release has returned. A silenced listener stays in its
+// watcher, calling nothing, until the watcher goes.
 #pragma once
 
 #include "kivo/kivo.h"

@@ -69,8 +69,7 @@ KIVO_API KIVO_BOOL KIVO_CALL KIVO_FileWatcherRemoveListener(KIVO_HANDLE watcher,
     return guarded<KIVO_BOOL>(0, [&] {
         P<IFileWatcher> target = objectOf<IFileWatcher>(watcher);
         P<IFileWatcherListener> removed = objectOf<IFileWatcherListener>(listener);
-        // A call from a snapshot the worker took before the removal finds
-        // the host's callbacks gone.
+        // Silenced too, for a watcher that may still call what it was given.
         if (target->removeListener(removed.get())) {
             if (CFileWatcherListener* adaptor = cast<CFileWatcherListener>(removed.get(), true))
                 adaptor->clearCallbacks();

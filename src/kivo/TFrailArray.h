@@ -22,6 +22,20 @@ public:
     // Removes the first entry of the listener, owned or frail.
     bool remove(T* listener) { return m_entries->removeElement(PFrail<IBase>(toBase(listener), false)); }
 
+    // Removes the first entry of the listener as remove() and hands it to
+    // entry, for an owner that lets an owned entry's reference go only once
+    // it has left its lock.
+    bool take(T* listener, PFrail<IBase>& entry) {
+        for (int32_t i = 0; i < getCount(); ++i) {
+            if ((*m_entries)[i].get() == toBase(listener)) {
+                entry = (*m_entries)[i];
+                m_entries->removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
     int32_t getCount() const { return m_entries->getCount(); }
 
     // The entry as an owned one: the caller keeps the listener alive while it
@@ -58,6 +72,14 @@ public:
         return listeners;
     }
 
+    // Every listener, the last entry first or the first entry first, each
+    // held by a reference, except one whose last reference has gone: a frail
+    // entry's listener removes itself before it dies, and one on its way out
+    // is passed over, never revived. The owner takes it under the lock that
+    // the listener's removal takes, so the listener is still there to ask.
+    std::vector<P<T>> heldFromLast() const { return held(getCount() - 1, -1, -1); }
+    std::vector<P<T>> heldFromFirst() const { return held(0, getCount(), 1); }
+
     // Calls visit with each listener from the last entry to the first, holding
     // a reference for the call, until a visit answers true; a listener
     // removed meanwhile is passed over. The walk goes over a snapshot, so a
@@ -83,6 +105,22 @@ public:
 
 private:
     static IBase* toBase(T* listener) { return listener; }
+
+    std::vector<P<T>> held(int32_t from, int32_t end, int32_t step) const {
+        std::vector<P<T>> listeners;
+        listeners.reserve(static_cast<size_t>(getCount()));
+        for (int32_t i = from; i != end; i += step) {
+            T* listener = at(i);
+            if (!listener)
+                continue;
+            const CReferencable* counted = dynamic_cast<const CReferencable*>(toBase(listener));
+            if (!counted)
+                listeners.push_back(P<T>(listener));
+            else if (counted->tryAddRef())
+                listeners.push_back(P<T>::takeOver(listener));
+        }
+        return listeners;
+    }
 };
 
 } // namespace kivo

@@ -13,7 +13,10 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,8 +328,157 @@ TEST_F(FileWatcherExports, AListenerHandleReleasedWhileEventsArriveIsCalledNoMor
     }
     ASSERT_TRUE(pumpUntil([&] { return first().count() >= events; }, 30000));
     EXPECT_LT(second().count(), events);
-    // One call may have read the callback just before the release.
-    EXPECT_LE(second().callsAfterRelease.load(), 1);
+    // A call under way when the release began ended before it returned.
+    EXPECT_EQ(second().callsAfterRelease.load(), 0);
+}
+
+// Listeners that come and go on a host thread while events flow. The
+// callbacks take no context, so each of four pairs stands for the listener
+// of every fourth round: a late call of one round still counts while the
+// next three run.
+struct Comings {
+    std::atomic<bool> withdrawn{true};
+    std::atomic<int> calls{0};
+    std::atomic<int> lateCalls{0};
+
+    void note() {
+        if (withdrawn)
+            ++lateCalls;
+        ++calls;
+    }
+};
+
+constexpr int kComingPairs = 4;
+Comings g_comings[kComingPairs];
+std::atomic<size_t> g_eventsTold{0};
+
+template <int N>
+void KIVO_CALL comingEvent(const wchar_t*, int) {
+    g_comings[N].note();
+}
+template <int N>
+void KIVO_CALL comingRenamed(const wchar_t*, const wchar_t*) {
+    g_comings[N].note();
+}
+void KIVO_CALL countingEvent(const wchar_t*, int) {
+    ++g_eventsTold;
+}
+void KIVO_CALL countingRenamed(const wchar_t*, const wchar_t*) {}
+
+struct CallbackPair {
+    KIVO_FILE_EVENT_CALLBACK event;
+    KIVO_FILE_RENAMED_CALLBACK renamed;
+};
+const CallbackPair kComingCallbacks[kComingPairs] = {{comingEvent<0>, comingRenamed<0>},
+                                                     {comingEvent<1>, comingRenamed<1>},
+                                                     {comingEvent<2>, comingRenamed<2>},
+                                                     {comingEvent<3>, comingRenamed<3>}};
+
+// A host frees a callback's context once the removal or the release has
+// returned: a call after that is a use after free in the host.
+TEST_F(FileWatcherExports, ListenersRemovedOrReleasedWhileEventsFlowAreNeverCalledAfterwards) {
+    for (Comings& comings : g_comings) {
+        comings.withdrawn = true;
+        comings.calls = 0;
+        comings.lateCalls = 0;
+    }
+    g_eventsTold = 0;
+    Handle watcher(watchScratch());
+    Handle counting(KIVO_FileWatcherAddListener(watcher.get(), countingEvent, countingRenamed));
+    std::wstring file = scratch.write(L"a.txt", {1});
+
+    std::atomic<bool> done{false};
+    int rounds = 0;
+    std::thread host([&] {
+        std::mt19937 random(7);
+        for (; !done; ++rounds) {
+            const int pair = rounds % kComingPairs;
+            g_comings[pair].withdrawn = false;
+            KIVO_HANDLE listener =
+                KIVO_FileWatcherAddListener(watcher.get(), kComingCallbacks[pair].event, kComingCallbacks[pair].renamed);
+            Sleep(random() % 3);
+            // Every other four rounds remove first; the others only release.
+            if ((rounds / kComingPairs) % 2 == 0) {
+                KIVO_FileWatcherRemoveListener(watcher.get(), listener);
+                g_comings[pair].withdrawn = true;
+                KIVO_IBase_Release(listener);
+            } else {
+                KIVO_IBase_Release(listener);
+                g_comings[pair].withdrawn = true;
+            }
+        }
+    });
+    // Events for 20 s, a few of them queued ahead of the worker at any time
+    // (and one more now and then, should the shell drop one).
+    size_t raised = 0;
+    const DWORD start = GetTickCount();
+    DWORD lastRaised = start;
+    while (GetTickCount() - start < 20000) {
+        if (raised < g_eventsTold + 4 || GetTickCount() - lastRaised > 200) {
+            raise(SHCNE_ATTRIBUTES, file);
+            ++raised;
+            lastRaised = GetTickCount();
+        }
+        pumpUntil([] { return true; });
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    done = true;
+    host.join();
+
+    int calls = 0;
+    int lateCalls = 0;
+    for (const Comings& comings : g_comings) {
+        calls += comings.calls;
+        lateCalls += comings.lateCalls;
+    }
+    EXPECT_EQ(lateCalls, 0) << rounds << " rounds, " << g_eventsTold << " events, " << calls << " calls";
+    EXPECT_GT(calls, 0) << rounds << " rounds, " << g_eventsTold << " events";
+}
+
+// A listener that withdraws itself from inside its own call.
+KIVO_HANDLE g_withdrawingWatcher = nullptr;
+KIVO_HANDLE g_withdrawingListener = nullptr;
+bool g_withdrawByRemoval = false;
+std::atomic<int> g_withdrawingCalls{0};
+std::atomic<bool> g_withdrawalReturned{false};
+
+void KIVO_CALL withdrawingEvent(const wchar_t*, int) {
+    if (++g_withdrawingCalls > 1)
+        return;
+    if (g_withdrawByRemoval)
+        KIVO_FileWatcherRemoveListener(g_withdrawingWatcher, g_withdrawingListener);
+    else
+        KIVO_IBase_Release(g_withdrawingListener);
+    g_withdrawalReturned = true;
+}
+void KIVO_CALL withdrawingRenamed(const wchar_t*, const wchar_t*) {}
+
+TEST_F(FileWatcherExports, AListenerRemovedOrReleasedInsideItsOwnCallGoesOnAndIsCalledNoMore) {
+    std::wstring file = scratch.write(L"a.txt", {1});
+    for (bool byRemoval : {true, false}) {
+        g_eventsTold = 0;
+        g_withdrawingCalls = 0;
+        g_withdrawalReturned = false;
+        g_withdrawByRemoval = byRemoval;
+        Handle watcher(watchScratch());
+        Handle counting(KIVO_FileWatcherAddListener(watcher.get(), countingEvent, countingRenamed));
+        g_withdrawingWatcher = watcher.get();
+        g_withdrawingListener = KIVO_FileWatcherAddListener(watcher.get(), withdrawingEvent, withdrawingRenamed);
+        ASSERT_NE(g_withdrawingListener, nullptr);
+
+        raise(SHCNE_ATTRIBUTES, file);
+        if (!pumpUntil([] { return g_withdrawalReturned.load(); }, 30000)) {
+            // The worker waits for itself; its watcher could never be released.
+            ADD_FAILURE() << (byRemoval ? "the removal" : "the release") << " inside the call never returned";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        raise(SHCNE_ATTRIBUTES, file);
+        ASSERT_TRUE(pumpUntil([] { return g_eventsTold >= 2; })) << byRemoval;
+        EXPECT_EQ(g_withdrawingCalls, 1) << byRemoval;
+        if (byRemoval)
+            KIVO_IBase_Release(g_withdrawingListener);
+    }
 }
 
 TEST_F(FileWatcherExports, ReleasingTheLastWatcherHandleEndsItsWorker) {

@@ -164,3 +164,75 @@ TEST_F(TFrailArrayTest, AVisitThatRemovesListenersNeitherSkipsNorRepeatsAny) {
     EXPECT_EQ(visited, (std::vector<int>{1, 3, 2}));
     EXPECT_EQ(list.getCount(), 0);
 }
+
+namespace {
+
+// A frail entry's listener that takes itself out of the list as it dies,
+// and notes what snapshots of the list hold meanwhile.
+class CSelfRemovingListener : public CObject, public virtual IListener {
+public:
+    explicit CSelfRemovingListener(TFrailArray<IListener>* list) : m_list(list) {}
+    ~CSelfRemovingListener() override {
+        for (const P<IListener>& held : m_list->heldFromLast())
+            fromLast.push_back(held->id());
+        for (const P<IListener>& held : m_list->heldFromFirst())
+            fromFirst.push_back(held->id());
+        m_list->remove(this);
+    }
+    int id() const override { return 9; }
+
+    static std::vector<int> fromLast;
+    static std::vector<int> fromFirst;
+
+private:
+    TFrailArray<IListener>* m_list;
+};
+
+std::vector<int> CSelfRemovingListener::fromLast;
+std::vector<int> CSelfRemovingListener::fromFirst;
+
+} // namespace
+
+TEST_F(TFrailArrayTest, HeldSnapshotsPassOverAListenerOnItsWayOutAndHoldTheOthersInOrder) {
+    P<CListener> a = listener(1), b = listener(2);
+    list.add(a);
+    P<CSelfRemovingListener> going = make<CSelfRemovingListener>(&list);
+    list.add(going);
+    list.addOwned(b);
+    going = nullptr;
+    EXPECT_EQ(CSelfRemovingListener::fromLast, (std::vector<int>{2, 1}));
+    EXPECT_EQ(CSelfRemovingListener::fromFirst, (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.getCount(), 2);
+
+    // What a snapshot holds outlives its removal and every other reference.
+    {
+        std::vector<P<IListener>> held = list.heldFromFirst();
+        list.remove(a);
+        a = nullptr;
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ("listener 1", join(log));
+}
+
+TEST_F(TFrailArrayTest, ATakenEntryCarriesAnOwnedEntrysReference) {
+    for (bool owned : {true, false}) {
+        log.clear();
+        P<CListener> a = listener(1);
+        if (owned)
+            list.addOwned(a);
+        else
+            list.add(a);
+        IListener* raw = a;
+        {
+            PFrail<IBase> entry;
+            ASSERT_TRUE(list.take(raw, entry)) << owned;
+            EXPECT_EQ(0, list.getCount()) << owned;
+            EXPECT_EQ(owned, entry.isOwned());
+            a = nullptr;
+            EXPECT_EQ(owned ? "" : "listener 1", join(log)) << owned;
+        }
+        EXPECT_EQ("listener 1", join(log)) << owned;
+        PFrail<IBase> none;
+        EXPECT_FALSE(list.take(raw, none)) << owned;
+    }
+}

@@ -17,7 +17,10 @@ public:
     virtual void addListener(IAudioInDeviceListener* listener) = 0;
     // The device keeps a reference.
     virtual void addOwnedListener(IAudioInDeviceListener* listener) = 0;
-    // Removes the first entry of the listener; false when there is none.
+    // Removes the first entry of the listener; false when there is none. On
+    // another thread than the device's callback, returns only once a call of
+    // the listener under way has ended: the remover must hold no lock that
+    // the listener takes in its call.
     virtual bool removeListener(IAudioInDeviceListener* listener) = 0;
 };
 

@@ -111,17 +111,14 @@ void CFileWatcher::addUri(const IURI* folder, bool recursive) {
 }
 
 void CFileWatcher::addListener(IFileWatcherListener* listener) {
-    CLock lock(m_listenerLock);
     m_listeners.add(listener);
 }
 
 void CFileWatcher::addOwnedListener(IFileWatcherListener* listener) {
-    CLock lock(m_listenerLock);
     m_listeners.addOwned(listener);
 }
 
 bool CFileWatcher::removeListener(IFileWatcherListener* listener) {
-    CLock lock(m_listenerLock);
     return m_listeners.remove(listener);
 }
 
@@ -262,20 +259,19 @@ void CFileWatcher::deliver(const WatcherEventData& event) {
     P<IURI> uri = getItemURI(event.item.get());
     if (!uri || uri->isEmpty())
         return;
-    for (const PFrail<IFileWatcherListener>& listener : listenersFromLast())
-        listener->onFileEvent(uri.get(), event.kind);
+    for (const P<IFileWatcherListener>& listener : m_listeners.snapshotFromLast()) {
+        m_listeners.callIfListed(listener.get(),
+                                 [&](IFileWatcherListener* called) { called->onFileEvent(uri.get(), event.kind); });
+    }
     if (event.kind != IFileWatcherListener::kRenamed || !event.newItem)
         return;
     P<IURI> newUri = getItemURI(event.newItem.get());
     if (!newUri)
         return;
-    for (const PFrail<IFileWatcherListener>& listener : listenersFromLast())
-        listener->onFileRenamed(uri.get(), newUri.get());
-}
-
-std::vector<PFrail<IFileWatcherListener>> CFileWatcher::listenersFromLast() const {
-    CLock lock(m_listenerLock);
-    return m_listeners.snapshotFromLast();
+    for (const P<IFileWatcherListener>& listener : m_listeners.snapshotFromLast()) {
+        m_listeners.callIfListed(listener.get(),
+                                 [&](IFileWatcherListener* called) { called->onFileRenamed(uri.get(), newUri.get()); });
+    }
 }
 
 } // namespace win32

@@ -2,7 +2,9 @@
 // them to a hidden window made on the thread of the first folder added,
 // which must pump messages; the window only queues them, and a worker
 // thread of the watcher turns each into the URI of its item and calls the
-// listeners, last added first, one call at a time.
+// listeners, last added first, one call at a time. A removal on another
+// thread returns only once a call of that listener under way has ended; the
+// listener itself may remove itself or another during its call.
 //
 // clear() and the destructor wait for the worker with the watcher's state
 // lock held: a listener must not clear its own watcher or drop its last
@@ -16,9 +18,9 @@
 #include "kivo/ISignal.h"
 #include "kivo/IThread.h"
 #include "kivo/P.h"
-#include "kivo/TFrailArray.h"
 #include "kivo/win32/CItemIDList.h"
 #include "kivo/win32/CMessageWindow.h"
+#include "kivo/win32/TGuardedListenerList.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -86,12 +88,10 @@ private:
     // The worker thread's loop, until the stop flag is set.
     void run();
     void deliver(const WatcherEventData& event);
-    std::vector<PFrail<IFileWatcherListener>> listenersFromLast() const;
 
-    // Guards only the list: the worker takes its snapshot under it while
-    // clear() holds the state lock waiting for the worker.
-    CMutexHolder m_listenerLock;
-    TFrailArray<IFileWatcherListener> m_listeners;
+    // With a lock of its own: the worker takes its snapshots while clear()
+    // holds the state lock waiting for the worker.
+    TGuardedListenerList<IFileWatcherListener> m_listeners;
     // Serialises addUri and clear; guards the window, the registrations and
     // the worker thread.
     CMutexHolder m_stateLock;

@@ -5,8 +5,7 @@
 #include "kivo/CGlobalObjFactory.h"
 #include "kivo/ILogManager.h"
 #include "kivo/IStringLocalizer.h"
-
-#include <algorithm>
+#include "kivo/win32/CExclusiveLock.h"
 
 namespace kivo {
 namespace win32 {
@@ -23,30 +22,6 @@ constexpr UINT kDestroyLeftWindowMessage = WM_USER + 0x14E;
 // window procedure takes its reference under it and an object leaves its
 // window under it, so no dispatch starts on an object that has gone.
 SRWLOCK g_windowLinks = SRWLOCK_INIT;
-
-class CExclusiveLock {
-public:
-    explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
-    ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
-    CExclusiveLock(const CExclusiveLock&) = delete;
-    CExclusiveLock& operator=(const CExclusiveLock&) = delete;
-
-private:
-    SRWLOCK& m_lock;
-};
-
-// A reference to a listener unless it is on its way out: one whose last
-// reference has gone is about to remove itself, and is not called again.
-P<CMessageWindow::IMessageListener> heldUnlessGoing(CMessageWindow::IMessageListener* listener) {
-    if (!listener)
-        return nullptr;
-    const CReferencable* counted = dynamic_cast<const CReferencable*>(static_cast<IBase*>(listener));
-    if (!counted)
-        return P<CMessageWindow::IMessageListener>(listener);
-    if (!counted->tryAddRef())
-        return nullptr;
-    return P<CMessageWindow::IMessageListener>::takeOver(listener);
-}
 
 // An exception must not unwind through the system's frames between the
 // window procedure and the loop that dispatched the message: it is logged
@@ -65,8 +40,6 @@ void logEscaped(const CException* failure) noexcept {
 } // namespace
 
 CMessageWindow::CMessageWindow(HWND parent) : m_window(nullptr) {
-    InitializeSRWLock(&m_listenerLock);
-    InitializeConditionVariable(&m_callEnded);
     // Registered every time; every registration after the first fails
     // without effect.
     WNDCLASSW windowClass = {};
@@ -113,16 +86,11 @@ P<CMessageWindow> CMessageWindow::objectOf(HWND window) {
 }
 
 void CMessageWindow::addListener(IMessageListener* listener) {
-    CExclusiveLock lock(m_listenerLock);
     m_messageListeners.add(listener);
 }
 
 bool CMessageWindow::removeListener(IMessageListener* listener) {
-    CExclusiveLock lock(m_listenerLock);
-    bool removed = m_messageListeners.remove(listener);
-    while (isInCallOnAnotherThread(listener))
-        SleepConditionVariableSRW(&m_callEnded, &m_listenerLock, INFINITE, 0);
-    return removed;
+    return m_messageListeners.remove(listener);
 }
 
 void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -130,58 +98,11 @@ void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const P<IMessageListener>& listener : listenersFromLast()) {
-        if (!beginCall(listener))
-            continue;
-        try {
-            listener->onMessage(message, wParam, lParam);
-        } catch (...) {
-            endCall(listener);
-            throw;
-        }
-        endCall(listener);
+    for (const P<IMessageListener>& listener : m_messageListeners.snapshotFromLast()) {
+        m_messageListeners.callIfListed(
+            listener.get(), [&](IMessageListener* called) { called->onMessage(message, wParam, lParam); });
     }
     return CallWindowProcW(DefWindowProcW, m_window, message, wParam, lParam);
-}
-
-std::vector<P<CMessageWindow::IMessageListener>> CMessageWindow::listenersFromLast() {
-    std::vector<P<IMessageListener>> listeners;
-    CExclusiveLock lock(m_listenerLock);
-    listeners.reserve(static_cast<size_t>(m_messageListeners.getCount()));
-    for (int32_t i = m_messageListeners.getCount() - 1; i >= 0; --i) {
-        P<IMessageListener> listener = heldUnlessGoing(m_messageListeners.at(i));
-        if (listener)
-            listeners.push_back(std::move(listener));
-    }
-    return listeners;
-}
-
-bool CMessageWindow::beginCall(IMessageListener* listener) {
-    CExclusiveLock lock(m_listenerLock);
-    if (!m_messageListeners.contains(listener))
-        return false;
-    m_callsInFlight.push_back(CallInFlight{listener, GetCurrentThreadId()});
-    return true;
-}
-
-void CMessageWindow::endCall(IMessageListener* listener) {
-    {
-        CExclusiveLock lock(m_listenerLock);
-        DWORD thread = GetCurrentThreadId();
-        auto call = std::find_if(m_callsInFlight.rbegin(), m_callsInFlight.rend(), [&](const CallInFlight& entry) {
-            return entry.listener == listener && entry.thread == thread;
-        });
-        if (call != m_callsInFlight.rend())
-            m_callsInFlight.erase(std::next(call).base());
-    }
-    WakeAllConditionVariable(&m_callEnded);
-}
-
-bool CMessageWindow::isInCallOnAnotherThread(const IMessageListener* listener) const {
-    DWORD thread = GetCurrentThreadId();
-    return std::any_of(m_callsInFlight.begin(), m_callsInFlight.end(), [&](const CallInFlight& entry) {
-        return entry.listener == listener && entry.thread != thread;
-    });
 }
 
 LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -12,10 +12,9 @@
 #include "kivo/IObjectDestructListener.h"
 #include "kivo/P.h"
 #include "kivo/TFrailArray.h"
+#include "kivo/win32/TGuardedListenerList.h"
 
 #include <windows.h>
-
-#include <vector>
 
 namespace kivo {
 namespace win32 {
@@ -57,29 +56,13 @@ protected:
     HWND m_window;
 
 private:
-    struct CallInFlight {
-        const IMessageListener* listener;
-        DWORD thread;
-    };
-
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The window's object with a reference held for the dispatch; null once
     // the object has left the window or is on its way out.
     static P<CMessageWindow> objectOf(HWND window);
     void leaveWindow();
 
-    std::vector<P<IMessageListener>> listenersFromLast();
-    // False for a listener removed meanwhile.
-    bool beginCall(IMessageListener* listener);
-    void endCall(IMessageListener* listener);
-    bool isInCallOnAnotherThread(const IMessageListener* listener) const;
-
-    // Guards the message listeners and their calls in flight. A removal
-    // sleeps on the condition variable, which needs a lock of its own kind.
-    SRWLOCK m_listenerLock;
-    CONDITION_VARIABLE m_callEnded;
-    TFrailArray<IMessageListener> m_messageListeners;
-    std::vector<CallInFlight> m_callsInFlight;
+    TGuardedListenerList<IMessageListener> m_messageListeners;
     TFrailArray<IObjectDestructListener> m_destructListeners;
 };
 

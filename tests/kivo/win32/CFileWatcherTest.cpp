@@ -390,6 +390,79 @@ TEST_F(CFileWatcherTest, ListenersComingAndGoingWhileEventsArriveAreSafe) {
     EXPECT_TRUE(all);
 }
 
+// Has itself removed on another thread while its first call runs on the
+// worker, and notes whether that removal returned meanwhile.
+struct RemovedInItsCall : RecordingListener {
+    explicit RemovedInItsCall(CFileWatcher* watcher) : RecordingListener(L"removed"), watcher(watcher) {}
+
+    void onFileEvent(const IURI* item, int32_t kind) override {
+        RecordingListener::onFileEvent(item, kind);
+        if (remover.joinable())
+            return;
+        remover = std::thread([this] {
+            this->watcher->removeListener(this);
+            removalReturned = true;
+        });
+        // Long enough for a removal that does not wait to have returned.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        returnedDuringTheCall = removalReturned.load();
+    }
+
+    CFileWatcher* watcher;
+    std::thread remover;
+    std::atomic<bool> removalReturned{false};
+    bool returnedDuringTheCall = false;
+};
+
+TEST_F(CFileWatcherTest, ARemovalOnAnotherThreadReturnsOnlyOnceTheListenersCallHasEnded) {
+    watchScratch();
+    P<CItemIDList> item = listOf(scratch.write(L"a.txt", {1}));
+    size_t events = 0;
+    for (bool owned : {false, true}) {
+        P<RemovedInItsCall> listener = make<RemovedInItsCall>(watcher.get());
+        if (owned)
+            watcher->addOwnedListener(listener.get());
+        else
+            watcher->addListener(listener.get());
+        notify(*watcher, SHCNE_CREATE, item.get());
+        // The first listener hears each event last.
+        ASSERT_TRUE(heard->waitFor(++events)) << owned;
+        ASSERT_TRUE(listener->remover.joinable()) << owned;
+        listener->remover.join();
+        EXPECT_FALSE(listener->returnedDuringTheCall) << owned;
+        EXPECT_TRUE(listener->removalReturned) << owned;
+        EXPECT_FALSE(watcher->removeListener(listener.get())) << owned;
+    }
+}
+
+// Removes another listener from inside its own call.
+struct RemovingInItsCall : RecordingListener {
+    RemovingInItsCall(CFileWatcher* watcher, IFileWatcherListener* removed)
+        : RecordingListener(L"removing"), watcher(watcher), removed(removed) {}
+
+    void onFileEvent(const IURI* item, int32_t kind) override {
+        RecordingListener::onFileEvent(item, kind);
+        watcher->removeListener(removed);
+    }
+
+    CFileWatcher* watcher;
+    IFileWatcherListener* removed;
+};
+
+TEST_F(CFileWatcherTest, AListenerRemovedDuringAnEventByAnotherListenersCallHearsNothingMore) {
+    P<RecordingListener> removed = make<RecordingListener>(L"removed");
+    watcher->addOwnedListener(removed.get());
+    P<RemovingInItsCall> removing = make<RemovingInItsCall>(watcher.get(), removed.get());
+    watcher->addListener(removing.get());
+    watchScratch();
+    std::wstring file = scratch.write(L"a.txt", {1});
+    notify(*watcher, SHCNE_CREATE, listOf(file).get());
+    ASSERT_TRUE(heard->waitFor(1));
+    EXPECT_EQ(removing->notes(), Journal{L"removing 1 " + uriTextOf(file)});
+    EXPECT_TRUE(removed->notes().empty());
+    watcher->removeListener(removing.get());
+}
+
 TEST_F(CFileWatcherTest, TheRegistrationAsksForEverythingWithTheRecursiveFlagUnchanged) {
     RecordingShell shell;
     P<CItemIDList> expected = listOf(scratch.path() + L"\\");

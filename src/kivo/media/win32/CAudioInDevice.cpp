@@ -8,6 +8,8 @@
 #include "kivo/media/win32/CPortaudioException.h"
 #include "kivo/media/win32/PortAudioFunctions.h"
 
+#include <vector>
+
 namespace kivo {
 namespace media {
 namespace win32 {
@@ -205,23 +207,26 @@ int CAudioInDevice::processBuffer(const void* input, void*, unsigned long frameC
     // The gain works on PortAudio's own buffer: the listeners get it amplified.
     void* data = const_cast<void*>(input);
     const uint32_t byteCount = static_cast<uint32_t>(m_bytesPerFrame) * static_cast<uint32_t>(frameCount);
+    const std::vector<P<IAudioInDeviceListener>> listeners = m_listeners.snapshotFromFirst();
     if (m_state.load() == 1) {
         const double volume = m_volume.load();
         if (volume < 1.0 || volume > 1.0)
             applyGain(data, byteCount, format, volume);
-        for (int32_t i = 0; i < m_listeners.getCount(); ++i) {
-            PFrail<IAudioInDeviceListener> listener = m_listeners.get(i);
-            if (listener.get() && !listener->onAudioData(data, static_cast<int>(byteCount))) {
+        for (const P<IAudioInDeviceListener>& listener : listeners) {
+            bool refused = false;
+            m_listeners.callIfListed(listener.get(), [&](IAudioInDeviceListener* called) {
+                refused = !called->onAudioData(data, static_cast<int>(byteCount));
+            });
+            if (refused) {
                 stopRecording();
                 return paAbort;
             }
         }
     }
     P<CVolumeInfo> levels = computeVolumeInfo(data, byteCount, format);
-    for (int32_t i = 0; i < m_listeners.getCount(); ++i) {
-        PFrail<IAudioInDeviceListener> listener = m_listeners.get(i);
-        if (listener.get())
-            listener->onVolumeInfo(levels.get());
+    for (const P<IAudioInDeviceListener>& listener : listeners) {
+        m_listeners.callIfListed(listener.get(),
+                                 [&](IAudioInDeviceListener* called) { called->onVolumeInfo(levels.get()); });
     }
     return paContinue;
 }

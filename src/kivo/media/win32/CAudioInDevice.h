@@ -11,15 +11,19 @@
 // stream lock, so closing cannot wait on a callback that waits on it: a
 // listener asking about the device from the callback uses the stream without
 // it, as a stream stays open while its callback runs.
+//
+// Listeners come and go on any thread while buffers arrive: each buffer goes
+// to a snapshot of them, and a removal on another thread than the callback's
+// returns only once a call of that listener under way has ended.
 #pragma once
 
 #include "kivo/CLock.h"
 #include "kivo/CMutexHolder.h"
 #include "kivo/CObject.h"
-#include "kivo/TFrailArray.h"
 #include "kivo/media/IAudioInDevice.h"
 #include "kivo/media/win32/CAudioDeviceIdentity.h"
 #include "kivo/media/win32/IWin32AudioDevice.h"
+#include "kivo/win32/TGuardedListenerList.h"
 
 #include <portaudio.h>
 
@@ -96,7 +100,7 @@ private:
     CMutexHolder m_streamLock;
     CMutexHolder m_callbackLock;
     double m_recordingStart;
-    TFrailArray<IAudioInDeviceListener> m_listeners;
+    kivo::win32::TGuardedListenerList<IAudioInDeviceListener> m_listeners;
     std::atomic<std::thread::id> m_callbackThread;
 };
 

@@ -1,5 +1,6 @@
 #include "kivo/media/win32/CAudioInDevice.h"
 
+#include "ChildTestRun.h"
 #include "kivo/media/win32/AudioListenerProbe.h"
 #include "kivo/media/win32/FakePortAudio.h"
 #include "kivo/media/win32/OpenCloseRounds.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -406,4 +408,107 @@ TEST_F(CAudioInDeviceRealTest, QuestionsAndStartsFromOtherThreadsWhileOneOpensAn
     EXPECT_NO_THROW(test::openAndCloseWhileOthersRun(*device, format, 2000, done, askers));
     EXPECT_EQ(0, failures);
     EXPECT_FALSE(device->isOpened());
+}
+
+namespace {
+
+// Counts its calls, and those that come once its removal has returned or
+// its last reference has gone.
+class CWithdrawnListener : public CObject, public virtual IAudioInDeviceListener {
+public:
+    bool onAudioData(const void*, int) override {
+        note();
+        return true;
+    }
+    void onVolumeInfo(CVolumeInfo*) override { note(); }
+
+    std::atomic<bool> withdrawn{false};
+    static std::atomic<int> calls;
+    static std::atomic<int> lateCalls;
+
+private:
+    void note() {
+        if (withdrawn)
+            ++lateCalls;
+        ++calls;
+    }
+};
+
+std::atomic<int> CWithdrawnListener::calls{0};
+std::atomic<int> CWithdrawnListener::lateCalls{0};
+
+// Added frail, and taken out of the device by its own destructor: its owner
+// only lets it go, while the callback may be reaching for it.
+class CSelfRemovingListener : public CWithdrawnListener {
+public:
+    explicit CSelfRemovingListener(IAudioInDevice* device) : m_device(device) {}
+    ~CSelfRemovingListener() override {
+        withdrawn = true;
+        m_device->removeListener(this);
+    }
+
+private:
+    IAudioInDevice* m_device;
+};
+
+// The listeners of each kind that a round adds, and how it withdraws them.
+enum class Coming { FrailRemoved, OwnedRemoved, FrailRemovingItself };
+
+// Runs only in a child program (see below): a freed listener reached from
+// the callback ends the child, not the tests.
+class CAudioInDeviceRealChild : public CAudioInDeviceRealTest {};
+
+TEST_F(CAudioInDeviceRealChild, DISABLED_AddsAndRemovesListenersOnTwoThreadsWhileRecording) {
+    P<CAudioInDevice> device = newDevice();
+    P<CAudioFormat> format = device->findBestFittingAudioFormat(44100, 2, 1);
+    ASSERT_TRUE(format);
+    device->open(format);
+    device->startRecording();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    auto comeAndGo = [&](std::vector<Coming> kinds, unsigned seed) {
+        std::mt19937 random(seed);
+        // Removed listeners stay a while, so that a late call finds them alive and counts.
+        std::vector<P<CWithdrawnListener>> lately(32);
+        for (size_t round = 0; !done; ++round, ++rounds) {
+            const Coming kind = kinds[round % kinds.size()];
+            P<CWithdrawnListener> listener;
+            if (kind == Coming::FrailRemovingItself)
+                listener = make<CSelfRemovingListener>(device.get());
+            else
+                listener = make<CWithdrawnListener>();
+            if (kind == Coming::OwnedRemoved)
+                device->addOwnedListener(listener);
+            else
+                device->addListener(listener);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 2001));
+            if (kind == Coming::FrailRemovingItself)
+                continue;
+            device->removeListener(listener);
+            listener->withdrawn = true;
+            lately[round % lately.size()] = listener;
+        }
+    };
+    std::thread first(comeAndGo, std::vector<Coming>{Coming::FrailRemoved, Coming::FrailRemovingItself}, 7u);
+    std::thread second(comeAndGo, std::vector<Coming>{Coming::OwnedRemoved, Coming::FrailRemoved}, 11u);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    done = true;
+    first.join();
+    second.join();
+    device->close();
+    std::printf("%d rounds, %d calls, %d late\n", rounds.load(), CWithdrawnListener::calls.load(),
+                CWithdrawnListener::lateCalls.load());
+    EXPECT_EQ(0, CWithdrawnListener::lateCalls.load());
+    EXPECT_GT(CWithdrawnListener::calls.load(), 0);
+}
+
+} // namespace
+
+TEST_F(CAudioInDeviceRealTest, ListenersAddedAndRemovedWhileRecordingAreNeverCalledAfterTheirRemoval) {
+    test::ChildTestRun child =
+        test::runChildTest("CAudioInDeviceRealChild.DISABLED_AddsAndRemovesListenersOnTwoThreadsWhileRecording", 120000);
+    ASSERT_TRUE(child.started);
+    EXPECT_TRUE(child.ended) << "still running after 120 s\n" << child.output;
+    EXPECT_EQ(0u, child.exitCode) << child.output;
 }
