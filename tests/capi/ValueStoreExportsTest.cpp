@@ -270,6 +270,63 @@ TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
     }
 }
 
+namespace {
+
+// The UTF-16 bytes of text after the mark of the given order.
+std::string utf16File(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// What an open of the file gives: the value of k, or the failure.
+std::wstring openOutcome(KIVO_HANDLE store) {
+    Handle held(store);
+    if (!held.get()) {
+        LastError error;
+        return L"no store: " + error.type.str() + L": " + error.message.str();
+    }
+    return L"k = " + takeText(KIVO_ValueStoreLoadString(held.get(), L"k", L"(none)"));
+}
+
+} // namespace
+
+// A UTF-16 settings file whose last byte is cut off opens as the file of
+// its whole units does: a document cut short fails alike, a whole one gives
+// its values, at every length and in both byte orders.
+TEST_F(ValueStoreExports, AUtf16JsonFileOfAnOddByteCountOpensAsItsWholeUnits) {
+    std::vector<size_t> counts;
+    for (size_t n = 1; n < 64; n += 2)
+        counts.push_back(n);
+    for (size_t n : {4095, 26 * 1024 + 1, 65535})
+        counts.push_back(n);
+    for (bool bigEndian : {false, true}) {
+        for (size_t n : counts) {
+            SCOPED_TRACE(std::to_string(n) + " bytes after the mark, " + (bigEndian ? "big" : "little") + "-endian");
+            // {"k": "..."} of n / 2 units where that is room enough, else cut short.
+            const size_t units = n / 2;
+            const std::wstring frame = L"{\"k\": \"\"}";
+            std::wstring value;
+            for (size_t i = 0; frame.size() + value.size() < units; ++i)
+                value += i % 11 == 10 ? L'\u00e9' : static_cast<wchar_t>(L'a' + i % 26);
+            const std::wstring text = (L"{\"k\": \"" + value + L"\"}").substr(0, units);
+            const std::string whole = utf16File(text, bigEndian);
+            // The stray byte: the first of one more unit, never 0.
+            writeFile(L"odd.json", whole + (bigEndian ? "\x6F" : "\x22"));
+            writeFile(L"even.json", whole);
+            const std::wstring outcome = openOutcome(open(L"odd.json", 1));
+            EXPECT_EQ(outcome, openOutcome(open(L"even.json", 1)));
+            if (units >= frame.size())
+                EXPECT_EQ(outcome, L"k = " + value);
+        }
+    }
+}
+
 // ---- whole-file saves
 
 const wchar_t* const kSettingsFiles[] = {L"s.xml", L"s.json"};
