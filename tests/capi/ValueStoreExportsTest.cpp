@@ -6,6 +6,8 @@
 #include "kivo/win32/ScratchFolder.h"
 #include "kivo/win32/ScratchRegistryKey.h"
 
+#include "StrictJson.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -325,6 +327,43 @@ TEST_F(ValueStoreExports, AUtf16JsonFileOfAnOddByteCountOpensAsItsWholeUnits) {
                 EXPECT_EQ(outcome, L"k = " + value);
         }
     }
+}
+
+// The characters below U+0020 in names and texts: U+0000 from a file the
+// host wrote (a host's texts cannot hold it), the others through the
+// exports. Each store saves the file, which stays strict JSON and opens
+// again with every value.
+TEST_F(ValueStoreExports, ControlCharactersInNamesAndTextsKeepTheStoresFileReadable) {
+    writeFile(L"s.json", "{\"k\": \"a\\u0000b\", \"i\": 1, \"n\\u0000m\": \"x\"}");
+    {
+        Handle store(open(L"s.json"));
+        ASSERT_NE(store.get(), nullptr);
+        for (wchar_t c = 1; c < 0x20; ++c) {
+            const std::wstring alone(1, c);
+            KIVO_ValueStoreStoreString(store.get(), (L"k" + alone).c_str(), (L"a" + alone + L"b").c_str());
+        }
+        KIVO_ValueStoreStoreInt(store.get(), L"j", 2);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    const std::string file = fileOf(L"s.json");
+    EXPECT_TRUE(isStrictJson(file)) << file;
+    EXPECT_NE(file.find("\"k\": \"a\\u0000b\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"n\\u0000m\": \"x\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"k\\u0001\": \"a\\u0001b\""), std::string::npos) << file;
+
+    Handle again(open(L"s.json", 1));
+    ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"i", 0), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"j", 0), 2);
+    for (wchar_t c = 1; c < 0x20; ++c) {
+        const std::wstring alone(1, c);
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), (L"k" + alone).c_str(), nullptr)),
+                  L"a" + alone + L"b")
+            << static_cast<int>(c);
+    }
+    // A text holding U+0000 reaches the host up to that character.
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"k", nullptr)), L"a");
+    EXPECT_TRUE(hasNoLastError());
 }
 
 // ---- whole-file saves

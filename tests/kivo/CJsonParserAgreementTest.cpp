@@ -20,6 +20,7 @@
 #include "kivo/IInStream.h"
 #include "kivo/NativePath.h"
 
+#include "kivo/JsonTestSuite.h"
 #include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@
 #include <vector>
 
 using namespace kivo;
+using kivo::test::jsonTestSuiteFiles;
+using kivo::test::jsonTestSuiteFolder;
 using kivo::test::wideText;
 
 namespace {
@@ -270,34 +273,9 @@ TEST(CJsonParserAgreementTest, TheScannerAnswersAlikeForATextAndAStream) {
     }
 }
 
-// The folder of JSONTestSuite's test_parsing files, as a Windows path.
-std::wstring suiteFolder() {
-    std::string folder = KIVO_JSON_TEST_SUITE_DIR;
-    std::wstring path(folder.begin(), folder.end());
-    // Under Wine a Unix path is named through Wine's own conversion.
-    using DosName = wchar_t*(CDECL*)(const char*);
-    auto dosName = reinterpret_cast<DosName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    if (dosName && !folder.empty() && folder[0] == '/') {
-        if (wchar_t* converted = dosName(folder.c_str())) {
-            path = converted;
-            HeapFree(GetProcessHeap(), 0, converted);
-        }
-    }
-    return path;
-}
-
 TEST(CJsonParserAgreementTest, TextAndStreamAgreeOnEveryFileOfJSONTestSuite) {
-    const std::wstring folder = suiteFolder();
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*.json").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do
-            names.push_back(found.cFileName);
-        while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    const std::wstring folder = jsonTestSuiteFolder();
+    const std::vector<std::wstring> names = jsonTestSuiteFiles(L"*.json");
     if (names.empty())
         GTEST_SKIP() << "no JSONTestSuite files in " << KIVO_JSON_TEST_SUITE_DIR
                      << " (set KIVO_JSON_TEST_SUITE_DIR to its test_parsing folder)";
