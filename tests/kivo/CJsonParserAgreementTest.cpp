@@ -5,6 +5,8 @@
 #include "kivo/CParserBase.h"
 
 #include "kivo/CException.h"
+#include "kivo/CMemoryBlock.h"
+#include "kivo/CMemoryIOStream.h"
 #include "kivo/CStringInStream.h"
 #include "kivo/CTextFileReader.h"
 #include "kivo/CURI.h"
@@ -185,6 +187,33 @@ TEST(CJsonParserAgreementTest, TextAndStreamAgreeOnOurOwnCasesAndEveryCutOfThem)
         for (size_t length = 0; length <= text.size(); ++length) {
             String cut = wide(text.substr(0, length));
             EXPECT_EQ(fromText(cut), fromStream(cut)) << printable(text.substr(0, length));
+        }
+    }
+}
+
+// A byte stream of UTF-16 units whose last byte stands alone: that byte adds
+// no character, wherever the cut falls. A whole document reads as the same
+// tree, one cut short fails as well (the stream still holds a byte, so the
+// message may tell of a character missing rather than of the end).
+TEST(CJsonParserAgreementTest, AStrayLastByteOfAStreamAddsNoCharacter) {
+    auto outcomeOf = [](const std::vector<uint8_t>& bytes) {
+        std::wstring read = outcome([&] {
+            P<IInStream> stream(CMemoryIOStream::create(
+                CMemoryBlock::create(static_cast<int32_t>(bytes.size()), bytes.data()).get()));
+            return make<CJsonParser>()->parseStream(stream);
+        });
+        return read.compare(0, 5, L"error") == 0 ? std::wstring(L"error") : read;
+    };
+    for (const std::wstring& text : kCases) {
+        for (size_t length = 0; length <= text.size(); ++length) {
+            std::vector<uint8_t> units;
+            for (size_t i = 0; i < length; ++i) {
+                units.push_back(static_cast<uint8_t>(text[i] & 0xFF));
+                units.push_back(static_cast<uint8_t>(text[i] >> 8));
+            }
+            std::vector<uint8_t> odd = units;
+            odd.push_back(static_cast<uint8_t>('"'));
+            EXPECT_EQ(outcomeOf(odd), outcomeOf(units)) << printable(text.substr(0, length));
         }
     }
 }
