@@ -52,13 +52,6 @@ void appendDecimal(int64_t value, std::wstring& out) {
     out.append(first, static_cast<size_t>(digits + 20 - first));
 }
 
-// Whether a UTF-16 unit is written escaped: the quotation mark, the
-// backslash and every control character below U+0020, which JSON does not
-// allow raw in a string.
-bool needsEscape(wchar_t unit) {
-    return unit < L' ' || unit == L'"' || unit == L'\\';
-}
-
 // The escape of a unit that needs one: the short form where JSON has one,
 // else \u and four hexadecimal digits.
 void appendEscape(wchar_t unit, std::wstring& out) {
@@ -88,11 +81,14 @@ void appendEscapedUnits(const IString& units, std::wstring& out) {
     const wchar_t* end = data + units.getByteLength() / sizeof(wchar_t);
     const wchar_t* run = data;
     for (const wchar_t* unit = data; unit != end; ++unit) {
-        // Letters from 'a' on, and most of the rest, need no escape.
-        if (*unit > L'\\' || !needsEscape(*unit))
+        // Escaped are the backslash, the quotation mark and every control
+        // character below U+0020, which JSON does not allow raw in a string;
+        // letters, digits and most marks are let through by one or two tests.
+        const wchar_t c = *unit;
+        if (c > L'"' ? c != L'\\' : c >= L' ' && c != L'"')
             continue;
         out.append(run, unit);
-        appendEscape(*unit, out);
+        appendEscape(c, out);
         run = unit + 1;
     }
     out.append(run, end);
