@@ -52,17 +52,23 @@ void appendDecimal(int64_t value, std::wstring& out) {
     out.append(first, static_cast<size_t>(digits + 20 - first));
 }
 
-// The escape of a UTF-16 unit, or null for one written as it is.
-const wchar_t* escapeOf(wchar_t unit) {
+// The escape of a unit that needs one: the short form where JSON has one,
+// else \u and four hexadecimal digits.
+void appendEscape(wchar_t unit, std::wstring& out) {
     switch (unit) {
-    case L'\\': return L"\\\\";
-    case L'"': return L"\\\"";
-    case L'\b': return L"\\b";
-    case L'\f': return L"\\f";
-    case L'\n': return L"\\n";
-    case L'\r': return L"\\r";
-    case L'\t': return L"\\t";
-    default: return nullptr;
+    case L'\\': out += L"\\\\"; return;
+    case L'"': out += L"\\\""; return;
+    case L'\b': out += L"\\b"; return;
+    case L'\f': out += L"\\f"; return;
+    case L'\n': out += L"\\n"; return;
+    case L'\r': out += L"\\r"; return;
+    case L'\t': out += L"\\t"; return;
+    default: {
+        static const wchar_t kHex[] = L"0123456789abcdef";
+        const wchar_t escaped[] = {L'\\', L'u', L'0', L'0', kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+        out.append(escaped, 6);
+        return;
+    }
     }
 }
 
@@ -75,14 +81,15 @@ void appendEscapedUnits(const IString& units, std::wstring& out) {
     const wchar_t* end = data + units.getByteLength() / sizeof(wchar_t);
     const wchar_t* run = data;
     for (const wchar_t* unit = data; unit != end; ++unit) {
-        // Letters from 'a' on, and most of the rest, need no escape.
-        if (*unit > L'\\')
+        // Escaped are the backslash, the quotation mark and every control
+        // character below U+0020, which JSON does not allow raw in a string;
+        // letters, digits and most marks are let through by one or two tests.
+        const wchar_t c = *unit;
+        if (c > L'"' ? c != L'\\' : c >= L' ' && c != L'"')
             continue;
-        if (const wchar_t* escaped = escapeOf(*unit)) {
-            out.append(run, unit);
-            out += escaped;
-            run = unit + 1;
-        }
+        out.append(run, unit);
+        appendEscape(c, out);
+        run = unit + 1;
     }
     out.append(run, end);
 }

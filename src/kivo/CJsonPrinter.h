@@ -1,9 +1,10 @@
 // Writes a tree of variants as JSON text, pretty (one element or member per
 // line, indented by tabs) or compact (no white space outside strings). Keys
-// come in the map's key order. Only \\ \" \b \f \n \r \t are escaped; every
-// other character, control characters included, is written as it is, and
-// never as a \u escape. A double that is not finite, which JSON cannot hold,
-// is written as null. No lock: a printer's indent changes while it prints.
+// come in the map's key order. The backslash, the quotation mark and \b \f
+// \n \r \t have their short escapes; every other control character below
+// U+0020 (U+0000 among them) is written as \u00XX, as JSON requires, and every
+// other character as it is. A double that is not finite, which JSON cannot
+// hold, is written as null. No lock: a printer's indent changes while it prints.
 #pragma once
 
 #include "kivo/CObject.h"
@@ -34,8 +35,8 @@ public:
     using PieceWriter = std::function<void(const std::wstring& piece)>;
     void printInPieces(const IVariant* node, size_t pieceUnits, const PieceWriter& write);
 
-    // The text with its backslashes, quotation marks and the five control
-    // characters above escaped.
+    // The text with its backslashes, quotation marks and control characters
+    // escaped.
     static String escape(const String& text);
 
 private:

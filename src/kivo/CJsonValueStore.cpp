@@ -42,11 +42,6 @@ void report(bool* found, bool value) {
         *found = value;
 }
 
-// U+0000 would end the text in the file and make it unreadable.
-bool holdsNul(const String& text) {
-    return !text->indexOf(0u, 0).isEnd();
-}
-
 // The result as the content: a map is kept, anything else (an array, or
 // nothing for an empty text) gives an empty map.
 P<CVariantMap> contentOf(const P<IVariant>& document) {
@@ -94,11 +89,6 @@ void CJsonValueStore::requireWrite() const {
         throw CFileAccessDeniedError(String("No write access"), uri());
 }
 
-void CJsonValueStore::checkName(const String& name, const char* method) {
-    if (holdsNul(name))
-        throw CInvalidArgError(String("name holding U+0000"), String(method));
-}
-
 // ---- whole documents
 
 void CJsonValueStore::load(IInStream& input) {
@@ -138,9 +128,6 @@ uint32_t CJsonValueStore::getMode() {
 void CJsonValueStore::storeString(const String& name, const String& value) {
     CLock lock(m_mutex);
     requireWrite();
-    checkName(name, "CJsonValueStore::storeString");
-    if (holdsNul(value))
-        throw CInvalidArgError(String("value holding U+0000"), String("CJsonValueStore::storeString"));
     m_content->setString(name, value);
 }
 
@@ -151,21 +138,18 @@ void CJsonValueStore::storeInt(const String& name, int32_t value) {
 void CJsonValueStore::storeInt64(const String& name, int64_t value) {
     CLock lock(m_mutex);
     requireWrite();
-    checkName(name, "CJsonValueStore::storeInt64");
     m_content->setInt64(name, value);
 }
 
 void CJsonValueStore::storeBool(const String& name, bool value) {
     CLock lock(m_mutex);
     requireWrite();
-    checkName(name, "CJsonValueStore::storeBool");
     m_content->setBool(name, value);
 }
 
 void CJsonValueStore::storeDouble(const String& name, double value) {
     CLock lock(m_mutex);
     requireWrite();
-    checkName(name, "CJsonValueStore::storeDouble");
     if (!std::isfinite(value))
         throw CInvalidArgError(String("value that is not finite"), String("CJsonValueStore::storeDouble"));
     m_content->setDouble(name, value);
@@ -262,7 +246,6 @@ P<IValueStore> CJsonValueStore::openSubValueStore(const String& name, uint32_t m
     if (!(mode & kWrite))
         return nullptr;
     requireWrite();
-    checkName(name, "CJsonValueStore::openSubValueStore");
     P<CVariantMap> created = make<CVariantMap>();
     m_content->set(name, created.get());
     return P<IValueStore>(P<CJsonValueStore>::takeOver(new CJsonValueStore(root.get(), created.get(), mode)));

@@ -10,9 +10,9 @@
 //
 // Unlike the XML store this store enforces its mode: loads other than
 // loadString need read access, changes and saves need write access, else
-// CFileAccessDeniedError "No read access" / "No write access". Values the
-// file could not hold again (a double that is not finite, U+0000 in a text
-// or a name) are refused with CInvalidArgError.
+// CFileAccessDeniedError "No read access" / "No write access". A double the
+// file could not hold again (one that is not finite) is refused with
+// CInvalidArgError; texts and names keep every character, U+0000 included.
 //
 // A root store and its sub-stores share one lock, which every operation
 // holds: threads may share them. assignTo gives the target its values
@@ -91,8 +91,6 @@ private:
 
     void requireRead() const;
     void requireWrite() const;
-    // A store name, which the file must be able to hold again.
-    static void checkName(const String& name, const char* method);
     const IURI* uri() const;
     // store without its flush; the caller holds the lock.
     void writeDocument(IOutStream& output);

@@ -820,7 +820,10 @@ bool CURI::composeChild(const CURI& folder, const wchar_t* name, int length, boo
     WideText schemeUnits(scheme);
     WideText authorityUnits(authority);
     WideText pathUnits(folderPath);
-    // Resolving keeps the folder's path up to its last "/".
+    // Resolving keeps the folder's path up to its last "/"; below an
+    // authority without a path it roots the name, which the general way does.
+    if (!authority->isNull() && pathUnits.length() == 0)
+        return false;
     int prefix = pathUnits.findLast(L'/', pathUnits.length() - 1) + 1;
     if (hasDotSegment(pathUnits.data(), prefix))
         return false;
@@ -1282,7 +1285,13 @@ void CURI::makeAbsolute(const IURI* base) {
             set(kEscapedAuthority, base->getEscapedAuthority());
         String path = field(kEscapedPath);
         if (path->isNull() || !path->startsWith(L"/")) {
-            set(kEscapedPath, mergePaths(base->getEscapedPath(), path));
+            String basePath = base->getEscapedPath();
+            // Below an authority a path is rooted: against a base without
+            // one, a reference path of its own begins at "/" (RFC 3986,
+            // 5.2.3), or it would run on into the host.
+            if (base->hasAuthority() && basePath->isEmpty() && !path->isEmpty())
+                basePath = String(L"/");
+            set(kEscapedPath, mergePaths(basePath, path));
             deriveEscapedNameParts();
         }
         splitAuthority();

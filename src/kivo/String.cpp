@@ -138,6 +138,10 @@ String String::fromUTF8(const char* bytes, int byteLength) {
 String String::fromUTF16(const void* bytes, int byteLength) {
     if (!bytes)
         return String(UTF16Null::getInstance());
+    // A last odd byte is part of no unit. Kept, it would put the terminator
+    // at an odd offset, and a reader of the units would run past it.
+    if (byteLength > 0)
+        byteLength &= ~1;
     return wrap(CUTF16String::create(static_cast<const unsigned char*>(bytes), byteLength, -1,
                                      CString::kCopy));
 }

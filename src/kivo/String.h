@@ -60,6 +60,7 @@ public:
     static String fromLatin1(const char* bytes, int length = -1);
     static String fromUTF8(const unsigned char* bytes, int byteLength = -1);
     static String fromUTF8(const char* bytes, int byteLength = -1);
+    // A last odd byte of UTF-16 is part of no unit and is left out.
     static String fromUTF16(const void* bytes, int byteLength = -1);
     static String fromUTF32(const unsigned int* units, int count = -1);
     static String fromWChar(const wchar_t* text, int length = -1);

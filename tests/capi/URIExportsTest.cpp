@@ -154,6 +154,61 @@ TEST(URIExports, ResolveIntoANewURIAndInPlace) {
     EXPECT_TRUE(hasNoLastError());
 }
 
+// A base with a host and no path: the reference's path is rooted below the
+// host, never joined to its name, into a new URI and in place alike.
+TEST(URIExports, ResolveBelowAHostWithoutAPath) {
+    const struct {
+        const wchar_t* base;
+        const wchar_t* reference;
+        const wchar_t* resolved;
+    } cases[] = {
+        {L"file://server", L"a", L"file://server/a"},
+        {L"file://server", L"share/dir/b.txt", L"file://server/share/dir/b.txt"},
+        {L"file://server", L"./a/../b", L"file://server/b"},
+        {L"file://server", L"/a", L"file://server/a"},
+        {L"http://example.com", L"index.html?x=1#top", L"http://example.com/index.html?x=1#top"},
+        {L"http://example.com:8080", L"./", L"http://example.com:8080/"},
+        {L"http://example.com", L"?x=1", L"http://example.com?x=1"},
+        {L"shellid://desktop", L"child", L"shellid://desktop/child"},
+        {L"shellid://desktop", L"#f", L"shellid://desktop#f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.reference << "' against " << c.base);
+        Handle base(parse(c.base));
+        Handle reference(parse(c.reference));
+        Handle resolved(KIVO_IURI_CreateUri3(base.get(), reference.get()));
+        EXPECT_EQ(takeHandleText(KIVO_IURI_toString(resolved.get())), c.resolved);
+        KIVO_IURI_makeAbsolute(reference.get(), base.get());
+        EXPECT_EQ(takeHandleText(KIVO_IURI_toString(reference.get())), c.resolved);
+        Handle reparsed(parse(c.resolved));
+        EXPECT_EQ(takeHandleText(KIVO_IURI_getPath(reference.get())), takeHandleText(KIVO_IURI_getPath(reparsed.get())));
+        EXPECT_EQ(takeHandleText(KIVO_IURI_toString(base.get())), c.base);
+        EXPECT_TRUE(hasNoLastError());
+    }
+}
+
+// Made relative to a host without a path and resolved against it again, a
+// URI below that host comes back as it was.
+TEST(URIExports, RelativiseAndResolveAgainBelowAHostWithoutAPath) {
+    const struct {
+        const wchar_t* uri;
+        const wchar_t* base;
+    } cases[] = {
+        {L"file://server/a", L"file://server"},
+        {L"file://server/share/b.txt", L"file://server"},
+        {L"http://example.com/", L"http://example.com"},
+        {L"shellid://desktop/child/", L"shellid://desktop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uri << " against " << c.base);
+        Handle base(parse(c.base));
+        Handle uri(parse(c.uri));
+        KIVO_IURI_makeRelative(uri.get(), base.get());
+        KIVO_IURI_makeAbsolute(uri.get(), base.get());
+        EXPECT_EQ(takeHandleText(KIVO_IURI_toString(uri.get())), c.uri);
+    }
+}
+
 TEST(URIExports, RelativiseInPlace) {
     Handle base(parse(L"x://h/a/b/"));
     Handle target(parse(L"x://h/a/d/e.html"));

@@ -6,6 +6,8 @@
 #include "kivo/win32/ScratchFolder.h"
 #include "kivo/win32/ScratchRegistryKey.h"
 
+#include "StrictJson.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -268,6 +270,100 @@ TEST_F(ValueStoreExports, AJsonFileThatDoesNotParseFailsTheOpen) {
         EXPECT_EQ(error.message.str(), c.message);
         EXPECT_EQ(error.type.str(), c.type);
     }
+}
+
+namespace {
+
+// The UTF-16 bytes of text after the mark of the given order.
+std::string utf16File(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// What an open of the file gives: the value of k, or the failure.
+std::wstring openOutcome(KIVO_HANDLE store) {
+    Handle held(store);
+    if (!held.get()) {
+        LastError error;
+        return L"no store: " + error.type.str() + L": " + error.message.str();
+    }
+    return L"k = " + takeText(KIVO_ValueStoreLoadString(held.get(), L"k", L"(none)"));
+}
+
+} // namespace
+
+// A UTF-16 settings file whose last byte is cut off opens as the file of
+// its whole units does: a document cut short fails alike, a whole one gives
+// its values, at every length and in both byte orders.
+TEST_F(ValueStoreExports, AUtf16JsonFileOfAnOddByteCountOpensAsItsWholeUnits) {
+    std::vector<size_t> counts;
+    for (size_t n = 1; n < 64; n += 2)
+        counts.push_back(n);
+    for (size_t n : {4095, 26 * 1024 + 1, 65535})
+        counts.push_back(n);
+    for (bool bigEndian : {false, true}) {
+        for (size_t n : counts) {
+            SCOPED_TRACE(std::to_string(n) + " bytes after the mark, " + (bigEndian ? "big" : "little") + "-endian");
+            // {"k": "..."} of n / 2 units where that is room enough, else cut short.
+            const size_t units = n / 2;
+            const std::wstring frame = L"{\"k\": \"\"}";
+            std::wstring value;
+            for (size_t i = 0; frame.size() + value.size() < units; ++i)
+                value += i % 11 == 10 ? L'\u00e9' : static_cast<wchar_t>(L'a' + i % 26);
+            const std::wstring text = (L"{\"k\": \"" + value + L"\"}").substr(0, units);
+            const std::string whole = utf16File(text, bigEndian);
+            // The stray byte: the first of one more unit, never 0.
+            writeFile(L"odd.json", whole + (bigEndian ? "\x6F" : "\x22"));
+            writeFile(L"even.json", whole);
+            const std::wstring outcome = openOutcome(open(L"odd.json", 1));
+            EXPECT_EQ(outcome, openOutcome(open(L"even.json", 1)));
+            if (units >= frame.size())
+                EXPECT_EQ(outcome, L"k = " + value);
+        }
+    }
+}
+
+// The characters below U+0020 in names and texts: U+0000 from a file the
+// host wrote (a host's texts cannot hold it), the others through the
+// exports. Each store saves the file, which stays strict JSON and opens
+// again with every value.
+TEST_F(ValueStoreExports, ControlCharactersInNamesAndTextsKeepTheStoresFileReadable) {
+    writeFile(L"s.json", "{\"k\": \"a\\u0000b\", \"i\": 1, \"n\\u0000m\": \"x\"}");
+    {
+        Handle store(open(L"s.json"));
+        ASSERT_NE(store.get(), nullptr);
+        for (wchar_t c = 1; c < 0x20; ++c) {
+            const std::wstring alone(1, c);
+            KIVO_ValueStoreStoreString(store.get(), (L"k" + alone).c_str(), (L"a" + alone + L"b").c_str());
+        }
+        KIVO_ValueStoreStoreInt(store.get(), L"j", 2);
+        EXPECT_TRUE(hasNoLastError());
+    }
+    const std::string file = fileOf(L"s.json");
+    EXPECT_TRUE(isStrictJson(file)) << file;
+    EXPECT_NE(file.find("\"k\": \"a\\u0000b\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"n\\u0000m\": \"x\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"k\\u0001\": \"a\\u0001b\""), std::string::npos) << file;
+
+    Handle again(open(L"s.json", 1));
+    ASSERT_NE(again.get(), nullptr) << LastError().message.str();
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"i", 0), 1);
+    EXPECT_EQ(KIVO_ValueStoreLoadInt(again.get(), L"j", 0), 2);
+    for (wchar_t c = 1; c < 0x20; ++c) {
+        const std::wstring alone(1, c);
+        EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), (L"k" + alone).c_str(), nullptr)),
+                  L"a" + alone + L"b")
+            << static_cast<int>(c);
+    }
+    // A text holding U+0000 reaches the host up to that character.
+    EXPECT_EQ(takeText(KIVO_ValueStoreLoadString(again.get(), L"k", nullptr)), L"a");
+    EXPECT_TRUE(hasNoLastError());
 }
 
 // ---- whole-file saves

@@ -5,6 +5,8 @@
 #include "kivo/CParserBase.h"
 
 #include "kivo/CException.h"
+#include "kivo/CMemoryBlock.h"
+#include "kivo/CMemoryIOStream.h"
 #include "kivo/CStringInStream.h"
 #include "kivo/CTextFileReader.h"
 #include "kivo/CURI.h"
@@ -20,6 +22,7 @@
 #include "kivo/IInStream.h"
 #include "kivo/NativePath.h"
 
+#include "kivo/JsonTestSuite.h"
 #include "kivo/TestText.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,8 @@
 #include <vector>
 
 using namespace kivo;
+using kivo::test::jsonTestSuiteFiles;
+using kivo::test::jsonTestSuiteFolder;
 using kivo::test::wideText;
 
 namespace {
@@ -186,6 +191,33 @@ TEST(CJsonParserAgreementTest, TextAndStreamAgreeOnOurOwnCasesAndEveryCutOfThem)
     }
 }
 
+// A byte stream of UTF-16 units whose last byte stands alone: that byte adds
+// no character, wherever the cut falls. A whole document reads as the same
+// tree, one cut short fails as well (the stream still holds a byte, so the
+// message may tell of a character missing rather than of the end).
+TEST(CJsonParserAgreementTest, AStrayLastByteOfAStreamAddsNoCharacter) {
+    auto outcomeOf = [](const std::vector<uint8_t>& bytes) {
+        std::wstring read = outcome([&] {
+            P<IInStream> stream(CMemoryIOStream::create(
+                CMemoryBlock::create(static_cast<int32_t>(bytes.size()), bytes.data()).get()));
+            return make<CJsonParser>()->parseStream(stream);
+        });
+        return read.compare(0, 5, L"error") == 0 ? std::wstring(L"error") : read;
+    };
+    for (const std::wstring& text : kCases) {
+        for (size_t length = 0; length <= text.size(); ++length) {
+            std::vector<uint8_t> units;
+            for (size_t i = 0; i < length; ++i) {
+                units.push_back(static_cast<uint8_t>(text[i] & 0xFF));
+                units.push_back(static_cast<uint8_t>(text[i] >> 8));
+            }
+            std::vector<uint8_t> odd = units;
+            odd.push_back(static_cast<uint8_t>('"'));
+            EXPECT_EQ(outcomeOf(odd), outcomeOf(units)) << printable(text.substr(0, length));
+        }
+    }
+}
+
 TEST(CJsonParserAgreementTest, TextAndStreamAgreeOnNestingUpToAndPastTheLimit) {
     for (int depth : {CJsonParser::kMaxDepth - 1, CJsonParser::kMaxDepth, CJsonParser::kMaxDepth + 1}) {
         std::wstring arrays(static_cast<size_t>(depth), L'[');
@@ -270,34 +302,9 @@ TEST(CJsonParserAgreementTest, TheScannerAnswersAlikeForATextAndAStream) {
     }
 }
 
-// The folder of JSONTestSuite's test_parsing files, as a Windows path.
-std::wstring suiteFolder() {
-    std::string folder = KIVO_JSON_TEST_SUITE_DIR;
-    std::wstring path(folder.begin(), folder.end());
-    // Under Wine a Unix path is named through Wine's own conversion.
-    using DosName = wchar_t*(CDECL*)(const char*);
-    auto dosName = reinterpret_cast<DosName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    if (dosName && !folder.empty() && folder[0] == '/') {
-        if (wchar_t* converted = dosName(folder.c_str())) {
-            path = converted;
-            HeapFree(GetProcessHeap(), 0, converted);
-        }
-    }
-    return path;
-}
-
 TEST(CJsonParserAgreementTest, TextAndStreamAgreeOnEveryFileOfJSONTestSuite) {
-    const std::wstring folder = suiteFolder();
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*.json").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do
-            names.push_back(found.cFileName);
-        while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    const std::wstring folder = jsonTestSuiteFolder();
+    const std::vector<std::wstring> names = jsonTestSuiteFiles(L"*.json");
     if (names.empty())
         GTEST_SKIP() << "no JSONTestSuite files in " << KIVO_JSON_TEST_SUITE_DIR
                      << " (set KIVO_JSON_TEST_SUITE_DIR to its test_parsing folder)";

@@ -1,6 +1,8 @@
 #include "kivo/CJsonPrinter.h"
 
+#include "kivo/CException.h"
 #include "kivo/CJsonParser.h"
+#include "kivo/CURI.h"
 #include "kivo/CVariantArray.h"
 #include "kivo/CVariantBoolean.h"
 #include "kivo/CVariantDouble.h"
@@ -13,18 +15,27 @@
 #include "kivo/CInt.h"
 #include "kivo/CInt64.h"
 #include "kivo/Cast.h"
+#include "kivo/NativePath.h"
 
+#include "kivo/JsonTestSuite.h"
 #include "kivo/TestText.h"
+
+#include "StrictJson.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 using namespace kivo;
+using kivo::test::isStrictJson;
+using kivo::test::jsonTestSuiteBytes;
+using kivo::test::jsonTestSuiteFiles;
+using kivo::test::jsonTestSuiteFolder;
 using kivo::test::wideText;
 
 namespace {
@@ -35,6 +46,10 @@ public:
     String asString() const override { return String("other"); }
     P<IVariant> clone() const override { return P<IVariant>(make<COtherNode>()); }
 };
+
+String wide(const std::wstring& text) {
+    return String::fromWChar(text.data(), static_cast<int>(text.size()));
+}
 
 std::wstring printed(const IVariant* node, bool pretty = false) {
     return wideText(make<CJsonPrinter>(pretty)->print(node));
@@ -64,14 +79,29 @@ TEST(CJsonPrinterTest, EmptyContainersAtTheRoot) {
     EXPECT_EQ(printed(make<CVariantArray>().get(), true), L"[\n\n]");
 }
 
-TEST(CJsonPrinterTest, OnlyTheSevenEscapesAreWritten) {
-    const wchar_t raw[] = L"\\\"\b\f\n\r\t/\x01\u00e9";
-    P<CVariantString> node = make<CVariantString>(String::fromWChar(raw, 10));
-    EXPECT_EQ(printed(node.get()), L"\"\\\\\\\"\\b\\f\\n\\r\\t/\x01\u00e9\"");
-
-    P<CVariantMap> map = make<CVariantMap>();
-    map->setInt64(String("a\"b"), 1);
-    EXPECT_EQ(printed(map.get()), L"{\"a\\\"b\":1}");
+// The short escapes JSON has, \u00XX for every other character below
+// U+0020, and every other character as it is.
+TEST(CJsonPrinterTest, EscapesEveryControlCharacterAndWritesTheRestAsTheyAre) {
+    std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"\\", L"\\\\"}, {L"\"", L"\\\""}, {L"\b", L"\\b"}, {L"\f", L"\\f"}, {L"\n", L"\\n"},
+        {L"\r", L"\\r"}, {L"\t", L"\\t"},   {L"/", L"/"},       {L" ", L" "},       {L"\x7f", L"\x7f"},
+        {L"\u00e9", L"\u00e9"}, {L"\u2028", L"\u2028"}, {L"\xd83d\xde00", L"\xd83d\xde00"}, {L"\xd800", L"\xd800"},
+    };
+    const wchar_t hex[] = L"0123456789abcdef";
+    for (wchar_t c = 0; c < 0x20; ++c) {
+        if (c == L'\b' || c == L'\f' || c == L'\n' || c == L'\r' || c == L'\t')
+            continue;
+        cases.push_back({std::wstring(1, c), std::wstring(L"\\u00") + hex[c >> 4] + hex[c & 0xF]});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.first[0]));
+        String text = wide(c.first);
+        EXPECT_EQ(wideText(CJsonPrinter::escape(text)), c.second);
+        EXPECT_EQ(printed(make<CVariantString>(text).get()), L"\"" + c.second + L"\"");
+        P<CVariantMap> map = make<CVariantMap>();
+        map->setInt64(wide(L"a" + c.first + L"b"), 1);
+        EXPECT_EQ(printed(map.get()), L"{\"a" + c.second + L"b\":1}");
+    }
 }
 
 TEST(CJsonPrinterTest, NumbersBooleansAndNull) {
@@ -126,8 +156,8 @@ TEST(CJsonPrinterTest, WholeDoublesReadBackAsIntegersAndOthersAsDoubles) {
     EXPECT_EQ(read->getDouble(String("big"), 0.0), 1234570.0);
 }
 
-// The seven escapes as the printer defines them: each replacement over the
-// whole text in turn, the backslash first.
+// The escapes as the printer defines them: the seven replacements over the
+// whole text in turn, the backslash first, then \u00XX for the controls left.
 std::wstring escapedBySteps(std::wstring text) {
     const std::pair<std::wstring, std::wstring> steps[] = {
         {L"\\", L"\\\\"}, {L"\"", L"\\\""}, {L"\b", L"\\b"}, {L"\f", L"\\f"},
@@ -138,7 +168,18 @@ std::wstring escapedBySteps(std::wstring text) {
              at = text.find(step.first, at + step.second.size()))
             text.replace(at, step.first.size(), step.second);
     }
-    return text;
+    // Then every control character left, as \u00XX.
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c < 0x20) {
+            wchar_t escape[7];
+            std::swprintf(escape, 7, L"\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // Texts of every class of character: each escaped one, the other controls
@@ -166,7 +207,7 @@ std::vector<std::wstring> mixedTexts() {
     return texts;
 }
 
-TEST(CJsonPrinterTest, ValuesAndKeysAreEscapedAsTheSevenReplacementsInTurnWouldEscapeThem) {
+TEST(CJsonPrinterTest, ValuesAndKeysAreEscapedAsTheReplacementsInTurnWouldEscapeThem) {
     for (const std::wstring& text : mixedTexts()) {
         String value = String::fromWChar(text.data(), static_cast<int>(text.size()));
         const std::wstring escaped = escapedBySteps(text);
@@ -325,3 +366,57 @@ TEST(CJsonPrinterTest, PiecesJoinToTheWholeTextAndEndAfterWholeItems) {
 }
 
 } // namespace
+
+namespace {
+
+std::string utf8Of(const String& text) {
+    String bytes = String::toUTF8(text);
+    return std::string(static_cast<const char*>(bytes->getData()), static_cast<size_t>(bytes->getByteLength()));
+}
+
+bool haveSuite() {
+    return !jsonTestSuiteFiles(L"*.json").empty();
+}
+
+} // namespace
+
+// The check the printed texts are held to, held itself to JSONTestSuite:
+// every file that JSON must accept passes it, every file it must refuse fails.
+TEST(CJsonPrinterTest, TheStrictCheckAcceptsWhatJsonAcceptsAndRefusesWhatItRefuses) {
+    if (!haveSuite())
+        GTEST_SKIP() << "no JSONTestSuite files in " << KIVO_JSON_TEST_SUITE_DIR;
+    for (const wchar_t* pattern : {L"y_*.json", L"n_*.json"}) {
+        const bool accepted = pattern[0] == L'y';
+        for (const std::wstring& name : jsonTestSuiteFiles(pattern))
+            EXPECT_EQ(isStrictJson(jsonTestSuiteBytes(name)), accepted) << utf8Of(wide(name));
+    }
+}
+
+// Every document of JSONTestSuite that JSON accepts and the reader reads,
+// printed in either form, is strict JSON (no raw control character, U+0000
+// written as \u0000) and reads back to the same tree.
+TEST(CJsonPrinterTest, EveryDocumentTheReaderReadsPrintsAsStrictJsonThatReadsBackTheSame) {
+    if (!haveSuite())
+        GTEST_SKIP() << "no JSONTestSuite files in " << KIVO_JSON_TEST_SUITE_DIR;
+    int read = 0;
+    for (const std::wstring& name : jsonTestSuiteFiles(L"y_*.json")) {
+        CURI uri(toUri(String((jsonTestSuiteFolder() + L"\\" + name).c_str())).get());
+        P<IVariant> tree;
+        try {
+            tree = make<CJsonParser>()->parse(uri);
+        } catch (const CException&) {
+            continue;
+        }
+        if (!tree)
+            continue;
+        ++read;
+        for (bool pretty : {true, false}) {
+            SCOPED_TRACE(utf8Of(wide(name)) + (pretty ? " pretty" : " compact"));
+            const String text = make<CJsonPrinter>(pretty)->print(tree.get());
+            EXPECT_TRUE(isStrictJson(utf8Of(text))) << utf8Of(text);
+            P<IVariant> back = make<CJsonParser>()->parse(text);
+            EXPECT_EQ(printed(back.get(), pretty), wideText(text));
+        }
+    }
+    EXPECT_GT(read, 0);
+}

@@ -22,6 +22,8 @@
 #include "kivo/TestText.h"
 #include "kivo/win32/ScratchFolder.h"
 
+#include "StrictJson.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,19 +230,47 @@ TEST_F(CJsonValueStoreTest, TypedLoadsAndWhatTheyReport) {
 TEST_F(CJsonValueStoreTest, ValuesTheFileCouldNotHoldAreRefused) {
     writeFile(L"s.json", "{\"a\":1}");
     P<IValueStore> store = open(L"s.json");
-    const wchar_t nul[] = L"a\0b";
-    const String withNul = String::fromWChar(nul, 3);
     const std::function<void()> calls[] = {
         [&] { store->storeDouble(String("x"), std::numeric_limits<double>::quiet_NaN()); },
         [&] { store->storeDouble(String("x"), std::numeric_limits<double>::infinity()); },
-        [&] { store->storeString(String("x"), withNul); },
-        [&] { store->storeInt(withNul, 1); },
-        [&] { store->openSubValueStore(withNul, 3); },
     };
     for (const auto& call : calls)
         EXPECT_THROW(call(), CInvalidArgError);
     store->save();
     EXPECT_EQ(fileOf(L"s.json"), "{\n\t\"a\": 1\n}");
+}
+
+// Each character below U+0020, U+0000 among them, in names of values and
+// sub-stores and in texts: the file holds it escaped, so that it is strict
+// JSON, and gives every name and text back whole.
+TEST_F(CJsonValueStoreTest, NamesAndTextsKeepEveryControlCharacterThroughTheFile) {
+    auto wide = [](const std::wstring& text) { return String::fromWChar(text.data(), static_cast<int>(text.size())); };
+    {
+        P<IValueStore> store = open(L"s.json");
+        for (wchar_t c = 0; c < 0x20; ++c) {
+            const std::wstring alone(1, c);
+            store->storeString(wide(L"k" + alone + L"x"), wide(L"a" + alone + L"b"));
+            store->storeString(wide(alone), wide(alone));
+            store->openSubValueStore(wide(L"sub" + alone), ValueStoreMode::kReadWrite)->storeInt(wide(alone), c);
+        }
+        store->save();
+    }
+    const std::string file = fileOf(L"s.json");
+    EXPECT_TRUE(kivo::test::isStrictJson(file)) << file;
+    EXPECT_NE(file.find("\"k\\u0000x\": \"a\\u0000b\""), std::string::npos);
+    EXPECT_NE(file.find("\"k\\u001fx\": \"a\\u001fb\""), std::string::npos);
+
+    P<IValueStore> again = open(L"s.json", ValueStoreMode::kRead);
+    for (wchar_t c = 0; c < 0x20; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const std::wstring alone(1, c);
+        EXPECT_EQ(wideText(again->loadString(wide(L"k" + alone + L"x"), String("none"))), L"a" + alone + L"b");
+        EXPECT_EQ(wideText(again->loadString(wide(alone), String("none"))), alone);
+        P<IValueStore> sub = again->openSubValueStore(wide(L"sub" + alone), ValueStoreMode::kRead);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->loadInt(wide(alone), -1), c);
+    }
+    EXPECT_EQ(enumeratedTexts(again->getValueNames()).size(), 3u * 0x20);
 }
 
 TEST_F(CJsonValueStoreTest, AFileThatDoesNotReadKeepsItsStoreOrMakesNone) {

@@ -98,6 +98,12 @@ private:
     bool m_waited;
 };
 
+// Every hint, and one the reader does not know.
+const int kAllHints[] = {CTextFileReader::kHintCodePage, CTextFileReader::kHintLatin1,
+                         CTextFileReader::kHintUTF8,     CTextFileReader::kHintUTF16,
+                         CTextFileReader::kHintUTF32,    CTextFileReader::kHintUTF8OrCodePage,
+                         99};
+
 struct MarkCase {
     const char* name;
     Bytes bytes;
@@ -119,6 +125,8 @@ TEST(CTextFileReaderTest, RecognisesEveryByteOrderMarkAndDecodesTheRest) {
          R::kMarkUTF32BigEndian, L"A\U0001F600"},
         {"UTF-32 LE", {0xFF, 0xFE, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x00, 0x00},
          R::kMarkUTF32LittleEndian, L"A\u00E9"},
+        {"UTF-16 LE, a stray last byte", {0xFF, 0xFE, 0x7B, 0x00, 0x7D, 0x00, 0x0A}, R::kMarkUTF16LittleEndian, L"{}"},
+        {"UTF-16 BE, a stray last byte", {0xFE, 0xFF, 0x00, 0x7B, 0x00, 0x7D, 0x0A}, R::kMarkUTF16BigEndian, L"{}"},
         {"UTF-32 LE, a stray last byte", {0xFF, 0xFE, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0x42},
          R::kMarkUTF32LittleEndian, L"A"},
         {"UTF-32 LE ends at U+0000", {0xFF, 0xFE, 0x00, 0x00, 0x41, 0, 0, 0, 0, 0, 0, 0, 0x42, 0, 0, 0},
@@ -382,6 +390,69 @@ TEST_F(CTextFileReaderFileTest, AMissingFileMakesNoReader) {
     EXPECT_THROW(make<CTextFileReader>(*uriOf(folder.file(L"absent.txt")), 0), CFileNotFoundError);
 }
 
+// ---- UTF-16 of an odd byte count
+
+namespace {
+
+// Units of every width class the decoding meets: ASCII, line breaks, a tab,
+// Latin-1, the euro sign and a CJK character; no U+0000 and no surrogate.
+std::wstring unitsOfText(size_t count) {
+    static const wchar_t kCycle[] = L"{\"key\": \"caf\u00e9 \u20ac\u6f22\"}\r\n\tZ";
+    const size_t cycle = sizeof kCycle / sizeof kCycle[0] - 1;
+    std::wstring units;
+    for (size_t i = 0; i < count; ++i)
+        units += kCycle[i % cycle];
+    return units;
+}
+
+// The mark, the units in the given order, and the first byte of one more
+// unit, which is never 0 (the stray byte).
+Bytes utf16BytesWithStrayByte(const Bytes& mark, const std::wstring& units, bool bigEndian) {
+    Bytes bytes = mark;
+    for (wchar_t unit : units + L'\u6f22') {
+        bytes.push_back(static_cast<uint8_t>(bigEndian ? unit >> 8 : unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(bigEndian ? unit & 0xFF : unit >> 8));
+    }
+    bytes.pop_back();
+    return bytes;
+}
+
+} // namespace
+
+// A stray last byte is no unit: the text is that of the whole units before
+// it, the same on every reading, whatever the heap holds beyond the bytes.
+TEST(CTextFileReaderTest, LeavesOutTheStrayLastByteOfOddLengthUTF16) {
+    struct Form {
+        const char* name;
+        Bytes mark;
+        bool bigEndian;
+        std::vector<int> hints;
+    };
+    const std::vector<int> every(std::begin(kAllHints), std::end(kAllHints));
+    const Form forms[] = {
+        {"little-endian mark", {0xFF, 0xFE}, false, every},
+        {"big-endian mark", {0xFE, 0xFF}, true, every},
+        {"no mark, UTF-16 hint", {}, false, {CTextFileReader::kHintUTF16}},
+    };
+    std::vector<size_t> counts;
+    for (size_t n = 1; n < 64; n += 2)
+        counts.push_back(n);
+    for (size_t n : {4095, 4097, 26 * 1024 + 1, 65535, CTextFileReader::kReadRound + 1})
+        counts.push_back(n);
+    for (const Form& form : forms) {
+        for (size_t n : counts) {
+            const std::wstring whole = unitsOfText(n / 2);
+            const Bytes bytes = utf16BytesWithStrayByte(form.mark, whole, form.bigEndian);
+            for (int hint : form.hints) {
+                SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(n) + " bytes, hint " +
+                             std::to_string(hint));
+                for (int reading = 0; reading < 3; ++reading)
+                    ASSERT_EQ(wideText(readerOf(bytes, hint)->getText()), whole);
+            }
+        }
+    }
+}
+
 // ---- agreement with the reader's first, general form
 
 namespace {
@@ -565,11 +636,6 @@ void expectAgreement(const Bytes& bytes, int hint) {
     expectAgreement(bytes, hint, [&] { return P<IInStream>(streamOf(bytes)); });
 }
 
-const int kAllHints[] = {CTextFileReader::kHintCodePage, CTextFileReader::kHintLatin1,
-                         CTextFileReader::kHintUTF8,     CTextFileReader::kHintUTF16,
-                         CTextFileReader::kHintUTF32,    CTextFileReader::kHintUTF8OrCodePage,
-                         99};
-
 const Bytes kAllMarks[] = {
     {},
     {0xEF, 0xBB, 0xBF},
@@ -616,10 +682,6 @@ Bytes randomText(uint32_t& seed, size_t pieces) {
             length = 2;
         bytes.insert(bytes.end(), piece, piece + length);
     }
-    // UTF-16 of an odd byte count has no fixed text (its measuring reads past
-    // the last unit), so every text is whole units.
-    if (bytes.size() % 2)
-        bytes.push_back(' ');
     return bytes;
 }
 

@@ -22,6 +22,11 @@ P<CURI> uri(const wchar_t* text) {
     return CURI::create(String(text));
 }
 
+// A URI of a text that need not outlive it.
+P<CURI> uri(const std::wstring& text) {
+    return CURI::create(String::fromWChar(text.c_str()));
+}
+
 struct Resolved {
     const wchar_t* reference;
     const wchar_t* resolved;
@@ -67,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Resolved{L"../../../g", L"x://a/../g"}, Resolved{L"./../g", L"x://a/b/g"},
                     Resolved{L"g;x=1/../y", L"x://a/b/c/y"}, Resolved{L"y:g", L"y:g"},
                     Resolved{L"g%20h", L"x://a/b/c/g%20h"}));
+
+// Below an authority a path is rooted: a reference with a path of its own
+// against a base that has an authority and no path resolves as against the
+// root of that authority; one without a path keeps the base's empty path.
+class CURIResolvesBelowABareAuthority : public testing::TestWithParam<Resolved> {};
+
+TEST_P(CURIResolvesBelowABareAuthority, AsTheReferenceRootedThere) {
+    const Resolved& c = GetParam();
+    for (const wchar_t* authority : {L"x://h", L"x://u@h:81", L"x://"}) {
+        const std::wstring base = authority;
+        SCOPED_TRACE(shown(base.c_str()));
+        P<CURI> resolved = CURI::create(uri(authority), uri(c.reference));
+        EXPECT_EQ(shown(resolved->toString()), base + c.resolved);
+        EXPECT_EQ(shown(resolved->getPath()), shown(uri(base + c.resolved)->getPath()));
+        EXPECT_FALSE(resolved->isRelative());
+        if (c.resolved[0] == L'/') {
+            P<CURI> againstRoot = CURI::create(uri(base + L"/"), uri(c.reference));
+            EXPECT_EQ(shown(resolved->toString()), shown(againstRoot->toString()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, CURIResolvesBelowABareAuthority,
+    testing::Values(Resolved{L"a", L"/a"}, Resolved{L"a/b", L"/a/b"}, Resolved{L"a/", L"/a/"},
+                    Resolved{L"./a", L"/a"}, Resolved{L".", L"/"}, Resolved{L"./", L"/"},
+                    Resolved{L"a/../b", L"/b"}, Resolved{L"a/..", L"/"}, Resolved{L"..", L"/.."},
+                    Resolved{L"../a", L"/../a"}, Resolved{L"a?q", L"/a?q"}, Resolved{L"a#f", L"/a#f"},
+                    Resolved{L";p", L"/;p"}, Resolved{L"a%20b", L"/a%20b"}, Resolved{L"/a", L"/a"},
+                    Resolved{L"?q", L"?q"}, Resolved{L"#f", L"#f"}, Resolved{L"", L""}));
 
 TEST(CURIMakeAbsolute, TakesTheAuthorityPartsOfTheBase) {
     P<CURI> resolved = CURI::create(uri(L"x://u@a:81/b/c"), uri(L"g?y"));

@@ -13,6 +13,8 @@
 #include "kivo/String.h"
 #include "kivo/UnicodeTranscoding.h"
 
+#include "kivo/CGuardedPage.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 using namespace kivo;
+using kivo::test::CGuardedPage;
 
 namespace {
 
@@ -366,37 +369,6 @@ TEST(FastPathAgreementTest, SearchInUTF16MatchesAPlainSearchAtEveryOffset) {
         expectSameSearches(texts[i], -1, false);
     expectSameSearches(texts[0], 9, false);
 }
-
-// Two pages, the second one inaccessible: text placed to end right at the
-// boundary faults on any read past its end.
-class CGuardedPage {
-public:
-    CGuardedPage() {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        m_pageSize = info.dwPageSize;
-        m_base = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, 2 * m_pageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old = 0;
-        m_guarded = m_base && VirtualProtect(m_base + m_pageSize, m_pageSize, PAGE_NOACCESS, &old);
-    }
-    ~CGuardedPage() {
-        if (m_base)
-            VirtualFree(m_base, 0, MEM_RELEASE);
-    }
-    bool isReady() const { return m_guarded; }
-    // The bytes copied to end gap bytes before the inaccessible page.
-    const unsigned char* place(const Bytes& bytes, size_t gap) {
-        unsigned char* at = m_base + m_pageSize - gap - bytes.size();
-        std::copy(bytes.begin(), bytes.end(), at);
-        return at;
-    }
-
-private:
-    unsigned char* m_base = nullptr;
-    size_t m_pageSize = 0;
-    bool m_guarded = false;
-};
 
 // Texts shorter than a word, empty ones, every alignment of the start, and
 // texts that end where memory does.

@@ -9,10 +9,14 @@
 #include "kivo/CWCharString.h"
 #include "kivo/ICharEncoding.h"
 
+#include "kivo/CGuardedPage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 using kivo::ICharEncoding;
 using kivo::String;
@@ -299,4 +303,39 @@ TEST(StringTest, HandlesOutliveARegistryCleanup) {
     EXPECT_NE(empty.get(), String().get());
     EXPECT_NE(null.get(), String(nullptr).get());
     EXPECT_FALSE(String() != empty);
+}
+
+// A last odd byte of UTF-16 is part of no unit: it is left out, the units
+// before it are the text, and nothing beyond the bytes given is read (they
+// end where readable memory does).
+TEST(StringTest, UTF16OfAnOddByteCountLeavesOutTheLastByte) {
+    kivo::test::CGuardedPage page(70000);
+    ASSERT_TRUE(page.isReady());
+    std::vector<size_t> counts;
+    for (size_t n = 1; n < 64; n += 2)
+        counts.push_back(n);
+    for (size_t n : {4095, 4097, 65535})
+        counts.push_back(n);
+    for (size_t n : counts) {
+        SCOPED_TRACE(n);
+        std::vector<unsigned char> bytes;
+        std::wstring units;
+        for (size_t i = 0; i < n / 2; ++i) {
+            const wchar_t unit = i % 7 == 6 ? L'\u20ac' : static_cast<wchar_t>(L'a' + i % 26);
+            units += unit;
+            bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(unit >> 8));
+        }
+        bytes.push_back(0x41);
+        const unsigned char* at = page.place(bytes);
+        const int length = static_cast<int>(n);
+
+        String narrow = String::fromUTF16(at, length);
+        EXPECT_EQ(narrow->getByteLength(), length - 1);
+        EXPECT_EQ(narrow->getLength(), length / 2);
+        // The terminated units that toWChar promises, measured as a host would.
+        EXPECT_EQ(std::wstring(wide(String::toWChar(narrow))), units);
+        String copied = String::wideFromUTF16(at, length);
+        EXPECT_EQ(std::wstring(wide(copied), static_cast<size_t>(copied->getByteLength() / 2)), units);
+    }
 }
