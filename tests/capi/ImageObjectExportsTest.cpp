@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cstdint>
@@ -272,12 +273,13 @@ TEST(ImageObjectExports, MalformedIconFilesGiveNullAndNoLastError) {
     }
 }
 
-// Icon files of the kinds writers make load through the check.
+// Icon files of the kinds writers make load through the check, at every size
+// the system loads them.
 TEST(ImageObjectExports, SoundIconFilesOfEveryKindLoad) {
-    auto oneImage = [](int32_t width, uint16_t bitCount, uint8_t side, uint16_t directoryBits) {
+    auto sized = [](int32_t width, int32_t height, uint16_t bitCount, uint8_t side, uint16_t directoryBits) {
         IconImageSpec spec;
         spec.width = width;
-        spec.height = width * 2;
+        spec.height = height * 2;
         spec.bitCount = bitCount;
         IconEntry entry;
         entry.image = iconImage(spec);
@@ -285,6 +287,16 @@ TEST(ImageObjectExports, SoundIconFilesOfEveryKindLoad) {
         entry.bitCount = directoryBits;
         return entry;
     };
+    auto oneImage = [&](int32_t width, uint16_t bitCount, uint8_t side, uint16_t directoryBits) {
+        return sized(width, width, bitCount, side, directoryBits);
+    };
+    IconEntry png;
+    png.image = pngIconImage(256, 256, 0x336699FF);
+    png.width = png.height = 0;
+    // A 32-bit image whose mask its writer left out, the file's last: the
+    // system takes its transparency from the alpha.
+    IconEntry maskless = oneImage(32, 32, 32, 32);
+    maskless.image.resize(maskless.image.size() - 4 * 32);
     const struct {
         const wchar_t* name;
         std::vector<IconEntry> entries;
@@ -297,12 +309,24 @@ TEST(ImageObjectExports, SoundIconFilesOfEveryKindLoad) {
         {L"256 x 256 written 0", {oneImage(256, 32, 0, 32)}},
         {L"bit count 0 in the directory", {oneImage(32, 32, 32, 0)}},
         {L"three sizes", {oneImage(16, 32, 16, 32), oneImage(32, 8, 32, 8), oneImage(48, 32, 48, 32)}},
+        {L"257 wide", {sized(257, 32, 32, 0, 32)}},
+        {L"300 tall", {sized(32, 300, 32, 32, 32)}},
+        {L"257 x 257 at 8 bits", {sized(257, 257, 8, 0, 8)}},
+        {L"a PNG image", {png}},
+        {L"two 194 x 313 and a PNG", {sized(194, 313, 4, 0, 4), sized(194, 313, 8, 0, 8), png}},
+        {L"32 bits without a mask, last", {oneImage(16, 32, 16, 32), maskless}},
+        {L"32 bits without a mask, alone", {maskless}},
     };
     ScratchFolder folder;
     int n = 0;
     for (const auto& file : files) {
-        const std::wstring uri = fileURIOf(folder.write(std::to_wstring(n++) + L".ico", iconFile(file.entries)));
-        for (const std::wstring& form : {uri, L"icon" + uri + L"#0"}) {
+        const std::wstring path = folder.write(std::to_wstring(n++) + L".ico", iconFile(file.entries));
+        // The system's own loader reads the file.
+        HICON system = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+        EXPECT_NE(system, nullptr) << file.name;
+        DestroyIcon(system);
+        const std::wstring uri = fileURIOf(path);
+        for (const std::wstring& form : {uri, L"icon" + uri + L"#0", L"icon" + uri + L"#-1"}) {
             Handle image(KIVO_ImageObject_LoadIcon(form.c_str(), 16, 16));
             EXPECT_NE(image.get(), nullptr) << file.name << " " << form;
             EXPECT_EQ(KIVO_ImageObject_GetWidth(image.get()), GetSystemMetrics(SM_CXSMICON)) << file.name;
@@ -347,3 +371,56 @@ TEST(ImageObjectExports, ModuleIconsWithMalformedImagesGiveNull) {
         EXPECT_TRUE(hasNoLastError()) << c.uri;
     }
 }
+
+// Module icons of the sizes the system loads load by resource id and by
+// position, as the system's own extraction loads them.
+TEST(ImageObjectExports, ModuleIconsOfEverySizeTheSystemLoadsLoad) {
+    auto image = [](int32_t width, int32_t height, uint16_t bitCount) {
+        IconImageSpec spec;
+        spec.width = width;
+        spec.height = height * 2;
+        spec.bitCount = bitCount;
+        return iconImage(spec);
+    };
+    const std::vector<uint8_t> wide4 = image(194, 313, 4);
+    const std::vector<uint8_t> wide8 = image(194, 313, 8);
+    const std::vector<uint8_t> png = pngIconImage(256, 256, 0x336699FF);
+    const std::vector<uint8_t> wide = image(257, 257, 32);
+    const std::vector<uint8_t> tall = image(32, 300, 32);
+    ScratchFolder folder;
+    wchar_t library[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"kivo.dll"), library, MAX_PATH);
+    const std::wstring path = folder.file(L"sizes.dll");
+    ASSERT_TRUE(writeModuleWithResources(
+        library, path,
+        {
+            {RT_ICON, 100, wide4},
+            {RT_ICON, 101, wide8},
+            {RT_ICON, 102, png},
+            {RT_ICON, 103, wide},
+            {RT_ICON, 104, tall},
+            {RT_GROUP_ICON, 1,
+             iconGroup({{100, uint32_t(wide4.size())}, {101, uint32_t(wide8.size())}, {102, uint32_t(png.size())}})},
+            {RT_GROUP_ICON, 2, iconGroup({{103, uint32_t(wide.size())}})},
+            {RT_GROUP_ICON, 3, iconGroup({{104, uint32_t(tall.size())}})},
+        }));
+    const std::wstring module = fileURIOf(path).substr(7);
+    for (int position = 0; position < 3; ++position) {
+        HICON system = nullptr;
+        EXPECT_EQ(ExtractIconExW(path.c_str(), position, &system, nullptr, 1), 1u) << position;
+        EXPECT_NE(system, nullptr) << position;
+        DestroyIcon(system);
+        const std::wstring uris[] = {
+            L"winresicon:" + module + L"," + std::to_wstring(position),
+            L"winresicon:" + module + L",-" + std::to_wstring(position + 1),
+            L"icon" + fileURIOf(path) + L"#" + std::to_wstring(position),
+        };
+        for (const std::wstring& uri : uris) {
+            for (int size : {16, 32}) {
+                Handle loaded(KIVO_ImageObject_LoadIcon(uri.c_str(), size, size));
+                EXPECT_NE(loaded.get(), nullptr) << uri << " at " << size;
+            }
+        }
+    }
+}
+

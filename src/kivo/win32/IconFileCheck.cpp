@@ -3,6 +3,7 @@
 #include "crashhandler/CScopedLibrary.h"
 #include "kivo/win32/CMappedFile.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -15,8 +16,6 @@ const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 const size_t kDirectoryHeader = 6;
 const size_t kFileEntry = 16;
 const size_t kGroupEntry = 14;
-// The mask of a 256 x 256 image: 256 rows of 32 bytes.
-const size_t kLargestMask = 256 * 32;
 
 uint16_t read16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -91,11 +90,6 @@ size_t readableExtent(const uint8_t* there, size_t most) {
     return end - start < most ? end - start : most;
 }
 
-// An image's byte count and room for the largest mask after it.
-size_t withMask(size_t size) {
-    return size > SIZE_MAX - kLargestMask ? SIZE_MAX : size + kLargestMask;
-}
-
 // Whether the module has the resource; its bytes are null when its table
 // points outside readable memory.
 bool findResource(HMODULE module, LPCWSTR name, LPCWSTR type, const uint8_t*& bytes, size_t& size) {
@@ -148,10 +142,13 @@ bool isSoundIconImage(const uint8_t* bytes, size_t size, size_t available) {
         return false;
     // An icon's bitmap holds the colour image above its mask: twice as high.
     const int64_t height = header.height / 2;
-    if (header.width < 1 || header.width > 256 || header.height % 2 != 0 || height < 1 || height > 256)
-        return false;
     const uint32_t bits = header.bitCount;
+    if (header.width < 1 || header.height % 2 != 0 || height < 1)
+        return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    // The system's loaders multiply the width by the bit count in 32 bits.
+    if (header.width * bits > INT32_MAX - 31)
         return false;
     const bool bitFields = header.compression == BI_BITFIELDS && (bits == 16 || bits == 32);
     if (header.compression != BI_RGB && !bitFields)
@@ -165,7 +162,10 @@ bool isSoundIconImage(const uint8_t* bytes, size_t size, size_t available) {
     const uint64_t masks = bitFields && header.size == sizeof(BITMAPINFOHEADER) ? 3 * sizeof(DWORD) : 0;
     const uint64_t pixelsEnd =
         header.size + masks + colours * header.colourEntry + rowBytes(header.width, bits) * height;
-    return pixelsEnd <= size && pixelsEnd + rowBytes(header.width, 1) * height <= available;
+    if (pixelsEnd > size)
+        return false;
+    // Without its mask in the file, a 32-bit image is drawn by its alpha.
+    return bits == 32 || pixelsEnd + rowBytes(header.width, 1) * height <= available;
 }
 
 bool isSoundIconDirectory(const uint8_t* bytes, size_t size) {
@@ -207,7 +207,7 @@ bool isSoundIconGroup(HMODULE module, LPCWSTR group) {
         size_t imageSize = 0;
         // An image that is not there is not loaded: the system fails cleanly.
         if (findResource(module, MAKEINTRESOURCEW(id), RT_ICON, image, imageSize) &&
-            (!image || !isSoundIconImage(image, imageSize, readableExtent(image, withMask(imageSize)))))
+            (!image || !isSoundIconImage(image, imageSize, readableExtent(image, SIZE_MAX))))
             return false;
     }
     return true;

@@ -13,12 +13,13 @@ namespace kivo {
 namespace win32 {
 
 // One icon image as an icon file or an icon resource holds it, size bytes
-// of which available can be read: a PNG image (left to the system), or a
-// bitmap header of 1 to 256 pixels a side, a height field twice the image's
-// height, 1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed, whose colour
+// of which available can be read: a PNG image (left to the system), or an
+// uncompressed bitmap of 1, 4, 8, 16, 24 or 32 bits a pixel, at least one
+// pixel a side, whose header's height is twice the image's, whose colour
 // table and pixels lie in the size bytes and whose mask lies in the
-// available ones (writers of 32-bit images leave it out of the image's
-// bytes, and the system then reads it from the bytes that follow).
+// available ones. Writers of 32-bit images may leave the mask out of the
+// image's bytes, where the system then reads it from the bytes that follow,
+// or out of the file, where the system takes the alpha instead.
 bool isSoundIconImage(const uint8_t* bytes, size_t size, size_t available);
 
 // An icon or cursor file: a directory of at least one entry that fits in the

@@ -108,6 +108,8 @@ TEST(IconFileCheckTest, IconFilesOfEveryKindWritersMakePass) {
     IconEntry maskless;
     maskless.image = iconImage(IconImageSpec());
     maskless.lengthChange = -4 * 32;
+    IconEntry bare;
+    bare.image = iconImage(with(IconImageSpec(), kMissingBytes, 4 * 32));
     std::vector<uint8_t> padded = iconImage(IconImageSpec());
     padded.resize(padded.size() + 16, 0);
     IconEntry roomy;
@@ -132,6 +134,15 @@ TEST(IconFileCheckTest, IconFilesOfEveryKindWritersMakePass) {
         {"bytes to spare after the mask", iconFile({roomy})},
         {"the mask outside the image's bytes", iconFile({maskless, small})},
         {"a cursor file", iconFile({spare}, 2)},
+        {"257 wide", oneImage(spec(257, 64, 32), 0)},
+        {"300 tall", oneImage(spec(32, 600, 32))},
+        {"194 x 313 at 4 bits", oneImage(spec(194, 626, 4), 0, 4)},
+        {"257 x 257 at 8 bits", oneImage(spec(257, 514, 8), 0, 8)},
+        // The system takes a 32-bit image's transparency from its alpha
+        // when the file holds no mask.
+        {"32 bits, the mask one byte short of the file", oneImage(with(IconImageSpec(), kMissingBytes, 1))},
+        {"32 bits, no mask before the file ends", oneImage(with(IconImageSpec(), kMissingBytes, 4 * 32))},
+        {"32 bits without a mask, the last of two", iconFile({small, bare})},
     };
     for (const FileCase& c : cases)
         EXPECT_TRUE(win32::isSoundIconDirectory(c.bytes.data(), c.bytes.size())) << c.name;
@@ -150,10 +161,10 @@ TEST(IconFileCheckTest, FilesWhoseHeadersOrDirectoriesLieFail) {
         {"height 0x80000040", withHeaderHeight(0x80000040)},
         {"height 0", withHeaderHeight(0)},
         {"height 63, not twice a height", withHeaderHeight(63)},
-        {"height 514, 257 high", withHeaderHeight(514)},
+        {"height 514: 257 rows the image lacks", withHeaderHeight(514)},
         {"height -64, top-down", withHeaderHeight(static_cast<uint32_t>(-64))},
         {"width 0", oneImage(spec(0, 64, 32))},
-        {"width 257", oneImage(spec(257, 64, 32))},
+        {"width 257 in a file of width 32", withHeaderField(4, 257)},
         {"width 0x10000020", withHeaderField(4, 0x10000020)},
         {"7 bits", oneImage(spec(32, 64, 7))},
         {"0 bits", oneImage(spec(32, 64, 0))},
@@ -163,8 +174,8 @@ TEST(IconFileCheckTest, FilesWhoseHeadersOrDirectoriesLieFail) {
         {"PNG compression in the header", oneImage(with(IconImageSpec(), kCompression, BI_PNG))},
         {"257 colours", oneImage(with(spec(32, 64, 8), kColoursUsed, 257), 32, 8)},
         {"an unknown header size", oneImage(with(IconImageSpec(), kHeaderSize, 44))},
-        {"the mask one byte short of the file", oneImage(with(IconImageSpec(), kMissingBytes, 1))},
-        {"no mask before the file ends", oneImage(with(IconImageSpec(), kMissingBytes, maskBytes))},
+        {"the mask one byte short of the file", oneImage(with(spec(32, 64, 8), kMissingBytes, 1), 32, 8)},
+        {"no mask before the file ends", oneImage(with(spec(32, 64, 8), kMissingBytes, maskBytes), 32, 8)},
         {"pixels one byte short of the image's bytes", withEntry(-static_cast<int64_t>(maskBytes) - 1, 0)},
         {"a table too short for its colours", oneImage(with(spec(32, 64, 8), kMissingBytes, 32 * 32 + maskBytes + 1), 32, 8)},
         {"an entry running past the file", withEntry(1, 0)},
