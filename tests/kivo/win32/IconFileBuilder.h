@@ -213,6 +213,7 @@ struct ModuleResource {
     LPCWSTR type;
     uint16_t id;
     std::vector<uint8_t> bytes;
+    WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 };
 
 // A copy of the module at source, at target, with these resources added.
@@ -226,7 +227,7 @@ inline bool writeModuleWithResources(const std::wstring& source, const std::wstr
     bool written = true;
     for (const ModuleResource& resource : resources) {
         written = written && UpdateResourceW(update, resource.type, MAKEINTRESOURCEW(resource.id),
-                                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                             resource.language,
                                              const_cast<uint8_t*>(resource.bytes.data()),
                                              static_cast<DWORD>(resource.bytes.size()));
     }
