@@ -26,6 +26,7 @@
 #include <shellapi.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace kivo {
@@ -113,33 +114,31 @@ String nativePathOf(const String& path, const String& host) {
 // index, the icon resource whose id is the index's absolute value. The
 // caller destroys it. ExtractIconExW answers the index -1 with the number
 // of icons instead of an icon, so resource ids are loaded from the module
-// itself, at the size ExtractIconExW would give. Bytes that the system would
-// misread are refused first: null.
+// itself, at the size ExtractIconExW would give. Files the system would
+// misread are refused first, and the file checked is the one loaded: null.
 HICON extractIcon(const String& file, int32_t index, bool small) {
     if (file->isNull())
         return nullptr;
+    // Resource ids have 16 bits; a larger one would name another icon.
+    if (index < 0 && -static_cast<int64_t>(index) > 0xFFFF)
+        return nullptr;
     String wide = String::toWChar(file);
-    LPCWSTR path = static_cast<LPCWSTR>(wide->getData());
+    std::wstring found;
+    if (!isSoundIconSource(static_cast<LPCWSTR>(wide->getData()), index, &found))
+        return nullptr;
     HICON icon = nullptr;
     if (index >= 0) {
-        if (!isSoundIconSource(path, index))
-            return nullptr;
-        UINT found = ExtractIconExW(path, index, small ? nullptr : &icon, small ? &icon : nullptr, 1);
-        if (found == 0 && icon) {
+        UINT extracted = ExtractIconExW(found.c_str(), index, small ? nullptr : &icon, small ? &icon : nullptr, 1);
+        if (extracted == 0 && icon) {
             DestroyIcon(icon);
             icon = nullptr;
         }
         return icon;
     }
-    // Resource ids have 16 bits; a larger one would name another icon.
-    const int64_t id = -static_cast<int64_t>(index);
-    if (id > 0xFFFF)
+    crashhandler::CScopedLibrary module(LoadLibraryExW(found.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!module.get())
         return nullptr;
-    crashhandler::CScopedLibrary module(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    LPCWSTR group = MAKEINTRESOURCEW(static_cast<WORD>(id));
-    if (!module.get() || !isSoundIconGroup(module.get(), group))
-        return nullptr;
-    return static_cast<HICON>(LoadImageW(module.get(), group, IMAGE_ICON,
+    return static_cast<HICON>(LoadImageW(module.get(), MAKEINTRESOURCEW(static_cast<WORD>(-index)), IMAGE_ICON,
                                          GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
                                          GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), 0));
 }

@@ -86,6 +86,67 @@ inline std::vector<uint8_t> iconImage(const IconImageSpec& spec) {
     return bytes;
 }
 
+inline void put32BigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+inline uint32_t crc32Of(const std::vector<uint8_t>& bytes, size_t from) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG image of width x height pixels of one colour (8 bits each of red,
+// green, blue, alpha), its rows in stored deflate blocks: what Vista and
+// later write for the large images of an icon.
+inline std::vector<uint8_t> pngIconImage(uint32_t width, uint32_t height, uint32_t rgba) {
+    std::vector<uint8_t> rows;
+    for (uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0); // no filter
+        for (uint32_t x = 0; x < width; ++x)
+            put32BigEndian(rows, rgba);
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    for (size_t at = 0;;) {
+        const size_t length = rows.size() - at < 0xFFFF ? rows.size() - at : 0xFFFF;
+        zlib.push_back(at + length == rows.size() ? 1 : 0);
+        put16(zlib, static_cast<uint32_t>(length));
+        put16(zlib, static_cast<uint32_t>(~length & 0xFFFF));
+        zlib.insert(zlib.end(), rows.begin() + at, rows.begin() + at + length);
+        at += length;
+        if (at == rows.size())
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : rows) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32BigEndian(zlib, b << 16 | a);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        put32BigEndian(png, static_cast<uint32_t>(data.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put32BigEndian(png, crc32Of(png, start));
+    };
+    std::vector<uint8_t> header;
+    put32BigEndian(header, width);
+    put32BigEndian(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
+    return png;
+}
+
 struct IconEntry {
     std::vector<uint8_t> image;
     uint8_t width = 32; // 0 for 256
@@ -152,6 +213,7 @@ struct ModuleResource {
     LPCWSTR type;
     uint16_t id;
     std::vector<uint8_t> bytes;
+    WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 };
 
 // A copy of the module at source, at target, with these resources added.
@@ -165,7 +227,7 @@ inline bool writeModuleWithResources(const std::wstring& source, const std::wstr
     bool written = true;
     for (const ModuleResource& resource : resources) {
         written = written && UpdateResourceW(update, resource.type, MAKEINTRESOURCEW(resource.id),
-                                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                             resource.language,
                                              const_cast<uint8_t*>(resource.bytes.data()),
                                              static_cast<DWORD>(resource.bytes.size()));
     }
