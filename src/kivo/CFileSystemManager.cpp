@@ -177,13 +177,13 @@ void CFileSystemManager::removeVolumeListener(IFileSystemVolumeListener* listene
 // remove itself or others on this thread while the rest are told.
 void CFileSystemManager::onVolumeAdded(IFileSystem*, const IURI* volumeRoot) {
     CLock lock(m_mutex);
-    for (const PFrail<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
+    for (const P<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
         listener->onVolumeAdded(this, volumeRoot);
 }
 
 void CFileSystemManager::onVolumeRemoved(IFileSystem*, const IURI* volumeRoot) {
     CLock lock(m_mutex);
-    for (const PFrail<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
+    for (const P<IFileSystemVolumeListener>& listener : m_volumeListeners.snapshotFromLast())
         listener->onVolumeRemoved(this, volumeRoot);
 }
 

@@ -2,9 +2,10 @@
 // line, indented by tabs) or compact (no white space outside strings). Keys
 // come in the map's key order. The backslash, the quotation mark and \b \f
 // \n \r \t have their short escapes; every other control character below
-// U+0020 (U+0000 among them) is written as \u00XX, as JSON requires, and every
-// other character as it is. A double that is not finite, which JSON cannot
-// hold, is written as null. No lock: a printer's indent changes while it prints.
+// U+0020 (U+0000 among them) is written as \u00 and two lower-case hex
+// digits, as JSON requires, and every other character as it is. A double
+// that is not finite, which JSON cannot hold, is written as null. No lock: a
+// printer's indent changes while it prints.
 #pragma once
 
 #include "kivo/CObject.h"

@@ -57,28 +57,15 @@ public:
         return false;
     }
 
-    // Every listener, the last entry first, each held by a reference: a walk
-    // over the copy is untouched by removals meanwhile, and a listener
-    // removed during the walk lives until the copy goes. The owner takes it
-    // under its lock and may call the listeners after unlocking.
-    std::vector<PFrail<T>> snapshotFromLast() const {
-        std::vector<PFrail<T>> listeners;
-        listeners.reserve(static_cast<size_t>(getCount()));
-        for (int32_t i = getCount() - 1; i >= 0; --i) {
-            PFrail<T> listener = get(i);
-            if (listener.get())
-                listeners.push_back(listener);
-        }
-        return listeners;
-    }
-
     // Every listener, the last entry first or the first entry first, each
-    // held by a reference, except one whose last reference has gone: a frail
-    // entry's listener removes itself before it dies, and one on its way out
-    // is passed over, never revived. The owner takes it under the lock that
-    // the listener's removal takes, so the listener is still there to ask.
-    std::vector<P<T>> heldFromLast() const { return held(getCount() - 1, -1, -1); }
-    std::vector<P<T>> heldFromFirst() const { return held(0, getCount(), 1); }
+    // held by a reference: a walk over the copy is untouched by removals
+    // meanwhile, and a listener removed during the walk lives until the copy
+    // goes. One whose last reference has gone is passed over, never revived:
+    // a frail entry's listener removes itself as it dies. The owner takes the
+    // copy under the lock that removal takes, so the listener is still there
+    // to ask, and may call the listeners after unlocking.
+    std::vector<P<T>> snapshotFromLast() const { return held(getCount() - 1, -1, -1); }
+    std::vector<P<T>> snapshotFromFirst() const { return held(0, getCount(), 1); }
 
     // Calls visit with each listener from the last entry to the first, holding
     // a reference for the call, until a visit answers true; a listener
@@ -87,7 +74,7 @@ public:
     // twice. True when a visit answered true.
     template <class Visit>
     bool anyFromLast(Visit&& visit) const {
-        for (const PFrail<T>& listener : snapshotFromLast()) {
+        for (const P<T>& listener : snapshotFromLast()) {
             if (contains(listener.get()) && visit(listener.get()))
                 return true;
         }

@@ -38,12 +38,9 @@ protected:
     void TearDown() override { KIVO_CleanupGlobalInstances(); }
 
     std::wstring uriOf(const std::wstring& path) { return takeText(KIVO_NativePathToUri(path.c_str())); }
-    void writeFile(const std::wstring& path, const std::string& bytes) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
+    // Writes a file of the folder; name may lead into a subfolder.
+    void writeFile(const std::wstring& name, const std::string& bytes) {
+        folder.write(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     // The value n of the settings file, opened for reading as a host would;
     // a failed open gives the message of its last error.
@@ -121,7 +118,7 @@ TEST_F(ValueStoreFileSaves, AProcessEndedWhileSavingLeavesAFileWithAValueItHeld)
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring path = folder.file(name);
-        writeFile(path, documentFor(name, 0));
+        writeFile(name, documentFor(name, 0));
         int lost = 0;
         std::wstring firstLoss;
         for (int round = 0; round < rounds; ++round) {
@@ -144,7 +141,7 @@ TEST_F(ValueStoreFileSaves, AProcessEndedWhileSavingLeavesAFileWithAValueItHeld)
                     firstLoss = L"round " + std::to_wstring(round) + L": " +
                                 (n == -2 ? L"open failed: " + failure : L"n = " + std::to_wstring(n)) +
                                 (ScratchFolder::exists(path) ? L"" : L" (no file)");
-                writeFile(path, documentFor(name, 0));
+                writeFile(name, documentFor(name, 0));
             }
         }
         EXPECT_EQ(lost, 0) << "of " << rounds << " rounds; first: " << std::string(firstLoss.begin(), firstLoss.end());
@@ -168,7 +165,7 @@ TEST_F(ValueStoreFileSaves, ReadersBesideASaverNeverOpenAStoreWithoutTheFilesVal
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring path = folder.file(name);
-        writeFile(path, documentFor(name, 0));
+        writeFile(name, documentFor(name, 0));
         std::atomic<bool> saving(true);
         int failedSaves = 0;
         std::thread saver([&] {
@@ -212,7 +209,7 @@ TEST_F(ValueStoreFileSaves, SavesThatMeetEachOtherLeaveOnlyTheSettingsFile) {
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring path = folder.file(name);
-        writeFile(path, documentFor(name, 0));
+        writeFile(name, documentFor(name, 0));
         auto rounds = [&](const wchar_t* key) {
             for (int i = 0; i < 500; ++i) {
                 Handle store(KIVO_OpenValueStore(uriOf(path).c_str(), 3));
@@ -296,7 +293,7 @@ TEST_F(ValueStoreFileSaves, SavesThroughASymbolicLinkWriteTheLinkedFileAndKeepTh
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring real = folder.file(L"real\\" + std::wstring(name));
         const std::wstring link = folder.file(L"lk\\" + std::wstring(name));
-        writeFile(real, documentFor(name, 1));
+        writeFile(L"real\\" + std::wstring(name), documentFor(name, 1));
         if (!makeSymbolicLink(link, L"..\\real\\" + std::wstring(name)))
             GTEST_SKIP() << "this system makes no symbolic links here";
         ASSERT_EQ(finalPathOf(link), finalPathOf(real));
@@ -309,7 +306,7 @@ TEST_F(ValueStoreFileSaves, SavesThroughASymbolicLinkWriteTheLinkedFileAndKeepTh
         EXPECT_EQ(loadN(real), 2);
         EXPECT_EQ(finalPathOf(link), finalPathOf(real));
         // Still a link: what is written to the real file shows through it.
-        writeFile(real, documentFor(name, 3));
+        writeFile(L"real\\" + std::wstring(name), documentFor(name, 3));
         EXPECT_EQ(loadN(link), 3);
         EXPECT_EQ(namesIn(folder.file(L"real")), namesIn(folder.file(L"lk")));
     }
@@ -322,7 +319,7 @@ TEST_F(ValueStoreFileSaves, SavesThroughOneNameOfAFileShowThroughItsOtherNames) 
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring first = folder.file(name);
         const std::wstring second = folder.file(std::wstring(L"other-") + name);
-        writeFile(first, documentFor(name, 1));
+        writeFile(name, documentFor(name, 1));
         ASSERT_TRUE(CreateHardLinkW(second.c_str(), first.c_str(), nullptr)) << GetLastError();
         {
             Handle store(KIVO_OpenValueStore(uriOf(second).c_str(), 3));
@@ -341,7 +338,7 @@ TEST_F(ValueStoreFileSaves, SavesThroughOneNameOfAFileShowThroughItsOtherNames) 
 TEST_F(ValueStoreFileSaves, SavesUnderAnotherCaseOfTheNameKeepTheFilesOwnName) {
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
-        writeFile(folder.file(name), documentFor(name, 1));
+        writeFile(name, documentFor(name, 1));
         std::wstring upper(name);
         CharUpperW(&upper[0]);
         {

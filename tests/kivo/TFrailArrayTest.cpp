@@ -124,7 +124,7 @@ TEST_F(TFrailArrayTest, ASnapshotHoldsEveryListenerLastAddedFirstWhateverIsRemov
     IListener* owned = b;
     b = nullptr;
     {
-        std::vector<PFrail<IListener>> snapshot = list.snapshotFromLast();
+        std::vector<P<IListener>> snapshot = list.snapshotFromLast();
         list.remove(owned);
         list.remove(a);
         list.remove(a);
@@ -173,9 +173,9 @@ class CSelfRemovingListener : public CObject, public virtual IListener {
 public:
     explicit CSelfRemovingListener(TFrailArray<IListener>* list) : m_list(list) {}
     ~CSelfRemovingListener() override {
-        for (const P<IListener>& held : m_list->heldFromLast())
+        for (const P<IListener>& held : m_list->snapshotFromLast())
             fromLast.push_back(held->id());
-        for (const P<IListener>& held : m_list->heldFromFirst())
+        for (const P<IListener>& held : m_list->snapshotFromFirst())
             fromFirst.push_back(held->id());
         m_list->remove(this);
     }
@@ -206,7 +206,7 @@ TEST_F(TFrailArrayTest, HeldSnapshotsPassOverAListenerOnItsWayOutAndHoldTheOther
 
     // What a snapshot holds outlives its removal and every other reference.
     {
-        std::vector<P<IListener>> held = list.heldFromFirst();
+        std::vector<P<IListener>> held = list.snapshotFromFirst();
         list.remove(a);
         a = nullptr;
         EXPECT_TRUE(log.empty());

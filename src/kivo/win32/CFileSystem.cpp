@@ -310,12 +310,12 @@ bool CFileSystem::notifyVolumeListeners(const String& nativeRoot, bool added) {
         return false;
     // Called outside the lock, from a copy: a listener may add or remove
     // listeners, and another thread may, while the others are told.
-    std::vector<PFrail<IFileSystemVolumeListener>> listeners;
+    std::vector<P<IFileSystemVolumeListener>> listeners;
     {
         CLock lock(m_mutex);
         listeners = m_volumeListeners.snapshotFromLast();
     }
-    for (const PFrail<IFileSystemVolumeListener>& listener : listeners) {
+    for (const P<IFileSystemVolumeListener>& listener : listeners) {
         if (added)
             listener->onVolumeAdded(this, root);
         else

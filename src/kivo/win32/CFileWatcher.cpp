@@ -259,19 +259,14 @@ void CFileWatcher::deliver(const WatcherEventData& event) {
     P<IURI> uri = getItemURI(event.item.get());
     if (!uri || uri->isEmpty())
         return;
-    for (const P<IFileWatcherListener>& listener : m_listeners.snapshotFromLast()) {
-        m_listeners.callIfListed(listener.get(),
-                                 [&](IFileWatcherListener* called) { called->onFileEvent(uri.get(), event.kind); });
-    }
+    m_listeners.callEachFromLast([&](IFileWatcherListener* listener) { listener->onFileEvent(uri.get(), event.kind); });
     if (event.kind != IFileWatcherListener::kRenamed || !event.newItem)
         return;
     P<IURI> newUri = getItemURI(event.newItem.get());
     if (!newUri)
         return;
-    for (const P<IFileWatcherListener>& listener : m_listeners.snapshotFromLast()) {
-        m_listeners.callIfListed(listener.get(),
-                                 [&](IFileWatcherListener* called) { called->onFileRenamed(uri.get(), newUri.get()); });
-    }
+    m_listeners.callEachFromLast(
+        [&](IFileWatcherListener* listener) { listener->onFileRenamed(uri.get(), newUri.get()); });
 }
 
 } // namespace win32

@@ -98,10 +98,8 @@ void CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const P<IMessageListener>& listener : m_messageListeners.snapshotFromLast()) {
-        m_messageListeners.callIfListed(
-            listener.get(), [&](IMessageListener* called) { called->onMessage(message, wParam, lParam); });
-    }
+    m_messageListeners.callEachFromLast(
+        [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
     return CallWindowProcW(DefWindowProcW, m_window, message, wParam, lParam);
 }
 

@@ -65,7 +65,7 @@ bool CWindowTimer::removeListener(ITimerListener* listener) {
     return m_timerListeners.remove(listener);
 }
 
-std::vector<PFrail<CWindowTimer::ITimerListener>> CWindowTimer::timerListenersFromLast() const {
+std::vector<P<CWindowTimer::ITimerListener>> CWindowTimer::timerListenersFromLast() const {
     CLock lock(m_timerListenerLock);
     return m_timerListeners.snapshotFromLast();
 }
@@ -82,7 +82,7 @@ LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     // Ticks that piled up while the thread was busy collapse into this one.
     drainTimerMessages();
-    for (const PFrail<ITimerListener>& listener : timerListenersFromLast()) {
+    for (const P<ITimerListener>& listener : timerListenersFromLast()) {
         if (hasTimerListener(listener.get()))
             listener->onTimer(this);
     }

@@ -52,7 +52,7 @@ public:
 
 private:
     void drainTimerMessages();
-    std::vector<PFrail<ITimerListener>> timerListenersFromLast() const;
+    std::vector<P<ITimerListener>> timerListenersFromLast() const;
     bool hasTimerListener(ITimerListener* listener) const;
 
     int32_t m_interval;

@@ -49,11 +49,11 @@ public:
     }
 
     std::vector<P<T>> snapshotFromLast() const {
-        return m_calls.locked([&] { return m_listeners.heldFromLast(); });
+        return m_calls.locked([&] { return m_listeners.snapshotFromLast(); });
     }
 
     std::vector<P<T>> snapshotFromFirst() const {
-        return m_calls.locked([&] { return m_listeners.heldFromFirst(); });
+        return m_calls.locked([&] { return m_listeners.snapshotFromFirst(); });
     }
 
     // Calls call with a listener of a snapshot unless it has been removed
@@ -62,6 +62,14 @@ public:
     bool callIfListed(T* listener, Call&& call) {
         return m_calls.callIfAdmitted(
             listener, [&] { return m_entryCounts.count(listener) != 0; }, [&] { call(listener); });
+    }
+
+    // Calls call with every listener of a snapshot from the last, passing
+    // over one removed since.
+    template <class Call>
+    void callEachFromLast(Call&& call) {
+        for (const P<T>& listener : snapshotFromLast())
+            callIfListed(listener.get(), call);
     }
 
 private:
