@@ -214,6 +214,66 @@ TEST_F(TFrailArrayTest, HeldSnapshotsPassOverAListenerOnItsWayOutAndHoldTheOther
     EXPECT_EQ("listener 1", join(log));
 }
 
+namespace {
+
+// The part of a listener that takes it out of the list as it dies: a base of
+// its own beside the counted one, so that when it dies the listener's own
+// part, and the type that names the count, have gone. Its references go to
+// the listener's count.
+class CRemovingPart : public virtual IListener {
+public:
+    CRemovingPart(TFrailArray<IListener>* list, const CReferencable* counted) : m_list(list), m_counted(counted) {}
+    ~CRemovingPart() override {
+        for (const P<IListener>& held : m_list->snapshotFromLast())
+            fromLast.push_back(held->id());
+        for (const P<IListener>& held : m_list->snapshotFromFirst())
+            fromFirst.push_back(held->id());
+        for (int32_t i = 0; i < m_list->getCount(); ++i)
+            got.push_back(m_list->get(i).get() ? m_list->get(i)->id() : 0);
+        m_list->remove(this);
+    }
+    int id() const override { return 9; }
+    void addRef() const override { m_counted->CReferencable::addRef(); }
+    void release() const override { m_counted->CReferencable::release(); }
+
+    static std::vector<int> fromLast;
+    static std::vector<int> fromFirst;
+    static std::vector<int> got;
+
+private:
+    TFrailArray<IListener>* m_list;
+    const CReferencable* m_counted;
+};
+
+std::vector<int> CRemovingPart::fromLast;
+std::vector<int> CRemovingPart::fromFirst;
+std::vector<int> CRemovingPart::got;
+
+class CListenerWithARemovingPart : public CObject, public CRemovingPart {
+public:
+    explicit CListenerWithARemovingPart(TFrailArray<IListener>* list) : CRemovingPart(list, this) {}
+    void addRef() const override { CObject::addRef(); }
+    void release() const override { CObject::release(); }
+};
+
+} // namespace
+
+// Nothing of a dying listener but its count is read: a listener whose last
+// part to go takes it out is passed over by snapshots and gives a null entry,
+// though its type no longer shows its count by then.
+TEST_F(TFrailArrayTest, AListenerDyingInAPartOfItsOwnIsPassedOverAndNeverRevived) {
+    P<CListener> a = listener(1);
+    list.add(a);
+    P<CListenerWithARemovingPart> going = make<CListenerWithARemovingPart>(&list);
+    list.add(going);
+    going = nullptr;
+    EXPECT_EQ(CRemovingPart::fromLast, (std::vector<int>{1}));
+    EXPECT_EQ(CRemovingPart::fromFirst, (std::vector<int>{1}));
+    EXPECT_EQ(CRemovingPart::got, (std::vector<int>{1, 0}));
+    EXPECT_EQ(list.getCount(), 1);
+    list.remove(a);
+}
+
 TEST_F(TFrailArrayTest, ATakenEntryCarriesAnOwnedEntrysReference) {
     for (bool owned : {true, false}) {
         log.clear();

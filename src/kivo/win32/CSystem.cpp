@@ -82,13 +82,14 @@ CSystem::CSystem()
 CSystem::~CSystem() {
     CLock lock(m_mutex);
     stopWorkLoop();
+    // Each held while it is taken out, unless it is on its way out already.
     while (m_workers.getCount() > 0) {
-        PFrail<IWorker> worker = m_workers.get(0);
-        CWorkerManager::removeWorker(worker.get());
+        PFrail<IWorker> held = m_workers.get(0);
+        CWorkerManager::removeWorker(m_workers.at(0));
     }
     while (m_workLoopListeners.getCount() > 0) {
-        PFrail<IWorkLoopListener> listener = m_workLoopListeners.get(0);
-        m_workLoopListeners.remove(listener.get());
+        PFrail<IWorkLoopListener> held = m_workLoopListeners.get(0);
+        m_workLoopListeners.remove(m_workLoopListeners.at(0));
     }
 }
 

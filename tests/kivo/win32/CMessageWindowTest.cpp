@@ -3,6 +3,7 @@
 #include "kivo/CError.h"
 #include "kivo/CObject.h"
 #include "kivo/win32/MessagePump.h"
+#include "kivo/win32/MortalListeners.h"
 #include "kivo/win32/ThreadWindows.h"
 
 #include <gtest/gtest.h>
@@ -290,4 +291,28 @@ TEST(CMessageWindowTest, ListenersAddedAndRemovedOnEightThreadsAreNeverCalledOnc
         thread.join();
     EXPECT_EQ(0, g_callsAfterRemoval.load());
     EXPECT_GT(g_calls.load(), 0);
+}
+
+// Frail listeners whose last reference goes on another thread while the
+// window dispatches are passed over as they die: none is called while it
+// dies or after. Each round, 2,000 listeners die; every twentieth stays in
+// the list while a whole message goes by.
+TEST(CMessageWindowTest, FrailListenersDyingOnAnotherThreadAreNeverCalledWhileTheyDieOrAfter) {
+    using kivo::test::CMortalListener;
+    P<CMessageWindow> window = CMessageWindow::create();
+    kivo::test::MortalRun run;
+    for (int round = 0; round < 20; ++round) {
+        kivo::test::runMortalRound<P<CMortalListener>>(
+            2000, &run,
+            [&](kivo::test::MortalRun* counted) {
+                P<CMortalListener> listener = make<CMortalListener>(window.get(), nullptr, counted);
+                window->addListener(listener.get());
+                return listener;
+            },
+            [&] { SendMessageW(window->getWindow(), kProbeMessage, 0, 0); });
+    }
+    kivo::test::CMortality::freeGraveyard();
+    EXPECT_EQ(run.whileDying.load(), 0) << "of " << run.calls.load() << " calls";
+    EXPECT_EQ(run.afterDeath.load(), 0) << "of " << run.calls.load() << " calls";
+    EXPECT_GT(run.calls.load(), 0);
 }

@@ -3,6 +3,7 @@
 #include "kivo/CInvalidArgError.h"
 #include "kivo/CObject.h"
 #include "kivo/win32/MessagePump.h"
+#include "kivo/win32/MortalListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,31 @@ TEST(CWindowTimer, OwnedListenerIsKeptAliveByTheTimer) {
     pumpWaitingMessages();
     EXPECT_EQ(1, seen->ticks);
     EXPECT_TRUE(timer->removeListener(static_cast<CWindowTimer::ITimerListener*>(seen)));
+}
+
+// Frail listeners whose last reference goes on another thread while the
+// timer ticks are passed over as they die: none is called while it dies or
+// after. Each round, 2,000 listeners die; every twentieth stays in the list
+// while a whole tick goes by.
+TEST(CWindowTimer, FrailListenersDyingOnAnotherThreadAreNeverCalledWhileTheyDieOrAfter) {
+    using kivo::test::CMortalListener;
+    P<CWindowTimer> timer = CWindowTimer::create(nullptr);
+    timer->setInterval(kQuietInterval);
+    timer->start();
+    kivo::test::MortalRun run;
+    for (int round = 0; round < 20; ++round) {
+        kivo::test::runMortalRound<P<CMortalListener>>(
+            2000, &run,
+            [&](kivo::test::MortalRun* counted) {
+                P<CMortalListener> listener = make<CMortalListener>(timer.get(), timer.get(), counted);
+                timer->addListener(static_cast<CWindowTimer::ITimerListener*>(listener.get()));
+                return listener;
+            },
+            [&] { SendMessageW(timer->getWindow(), WM_TIMER, CWindowTimer::kTimerId, 0); });
+    }
+    timer->stop();
+    kivo::test::CMortality::freeGraveyard();
+    EXPECT_EQ(run.whileDying.load(), 0) << "of " << run.calls.load() << " calls";
+    EXPECT_EQ(run.afterDeath.load(), 0) << "of " << run.calls.load() << " calls";
+    EXPECT_GT(run.calls.load(), 0);
 }
