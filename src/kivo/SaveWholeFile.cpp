@@ -1,6 +1,7 @@
 #include "kivo/SaveWholeFile.h"
 
 #include "kivo/CFileAccessDeniedError.h"
+#include "kivo/CException.h"
 #include "kivo/CFileNotFoundError.h"
 #include "kivo/CStreamError.h"
 #include "kivo/IOutStream.h"
@@ -13,7 +14,6 @@ namespace kivo {
 namespace {
 
 constexpr int32_t kShareNone = 0;
-constexpr int32_t kOpenExisting = 1;
 constexpr int32_t kCreateAlways = 2;
 
 void writeTo(IOutStream& output, const std::function<void(IOutStream&)>& write) {
@@ -41,17 +41,23 @@ void writeReplacement(const IURI& target, IOutStream& output, const IURI& replac
 }
 
 void writeInPlace(const IURI& target, const std::function<void(IOutStream&)>& write) {
-    writeTo(*openOutStream(target, kShareNone, kCreateAlways, false), write);
+    P<IOutStream> output;
+    try {
+        output = openOutStream(target, kShareNone, kCreateAlways, false);
+    } catch (const CFileError&) {
+        throw;
+    } catch (const CException&) {
+        // A file someone opened meanwhile refuses as the save's first open does.
+        win32::requireSoleAccess(target);
+        throw;
+    }
+    writeTo(*output, write);
 }
 
 } // namespace
 
 void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& write) {
-    try {
-        openOutStream(target, kShareNone, kOpenExisting, false)->close();
-    } catch (const CFileNotFoundError&) {
-        // No target yet; a missing folder shows when the new file is made.
-    }
+    win32::requireSoleAccess(target);
     win32::SavePlace place = win32::savePlaceOf(target);
     if (!place.replaceable) {
         writeInPlace(target, write);
@@ -75,7 +81,16 @@ void saveWholeFile(const IURI& target, const std::function<void(IOutStream&)>& w
         win32::removeFile(*replacement);
         throw;
     }
-    win32::replaceFile(*place.file, *replacement);
+    bool replaced;
+    try {
+        replaced = win32::replaceFile(*place.file, *replacement);
+    } catch (const CFileAccessDeniedError&) {
+        throw CFileAccessDeniedError(&target);
+    }
+    // Held by a handle that neither reads nor writes it throughout: the
+    // file may still be written.
+    if (!replaced)
+        writeInPlace(target, write);
 }
 
 } // namespace kivo

@@ -394,18 +394,8 @@ TEST_F(ValueStoreExports, SavesKeepTheAttributesOfTheSettingsFile) {
     }
 }
 
-// The system's text for a Windows error code, as the library gives it.
-std::wstring systemText(DWORD code) {
-    wchar_t text[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
-    std::wstring trimmed(text);
-    while (!trimmed.empty() && (trimmed.back() == L'\n' || trimmed.back() == L'\r'))
-        trimmed.pop_back();
-    return trimmed;
-}
-
 // A save that cannot begin fails as writing the settings file directly
-// did, with the same error, and leaves nothing behind.
+// did, with an error that names the file, and leaves nothing behind.
 TEST_F(ValueStoreExports, SavesThatCannotBeginFailAsWritingTheFileDid) {
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
@@ -418,8 +408,8 @@ TEST_F(ValueStoreExports, SavesThatCannotBeginFailAsWritingTheFileDid) {
             KIVO_ValueStoreStoreInt(store.get(), L"b", 2);
             CloseHandle(held);
             LastError error;
-            EXPECT_EQ(error.message.str(), systemText(ERROR_SHARING_VIOLATION));
-            EXPECT_EQ(error.type.str(), L"Error");
+            EXPECT_EQ(error.message.str(), L"The access of the file '" + path + L"' was denied.");
+            EXPECT_EQ(error.type.str(), L"FileAccessDeniedError");
         }
         EXPECT_EQ(fileOf(name), documentFor(name));
 

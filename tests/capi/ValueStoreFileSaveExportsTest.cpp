@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -109,42 +111,94 @@ Child startSavingChild(const std::wstring& uri, int round) {
 }
 
 // A child saves again and again and is ended at a random moment after its
-// first save: the settings file must open with a value the child stored,
-// never be missing. The moments are random, the sequence fixed.
-TEST_F(ValueStoreFileSaves, AProcessEndedWhileSavingLeavesAFileWithAValueItHeld) {
-    const int rounds = 50;
+// first save, round after round; prepare sets the settings file up before
+// each round. The file must then open with a value the child stored, never
+// be missing or cut short. The moments are random, the sequence fixed.
+// Each loss is described; the first one is kept in firstLoss.
+int roundsEndingInALoss(const std::wstring& uri, const std::wstring& path, int rounds,
+                        const std::function<void()>& prepare, const std::function<int(std::wstring*)>& load,
+                        std::wstring* firstLoss) {
     std::mt19937 random(61);
     std::uniform_int_distribution<int> moment(0, 20);
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        prepare();
+        Child child = startSavingChild(uri, round);
+        if (!child.process) {
+            ADD_FAILURE() << "no child: " << GetLastError();
+            return lost;
+        }
+        HANDLE both[] = {child.saved, child.process};
+        const DWORD woke = WaitForMultipleObjects(2, both, FALSE, 60000);
+        if (woke == WAIT_OBJECT_0)
+            Sleep(moment(random));
+        TerminateProcess(child.process, 1);
+        WaitForSingleObject(child.process, INFINITE);
+        CloseHandle(child.process);
+        CloseHandle(child.saved);
+        if (woke != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the child ended or hung before its first save";
+            return lost;
+        }
+        std::wstring failure;
+        const int n = load(&failure);
+        if (n < 1 && !lost++)
+            *firstLoss = L"round " + std::to_wstring(round) + L": " +
+                         (n == -2 ? L"open failed: " + failure : L"n = " + std::to_wstring(n)) +
+                         (ScratchFolder::exists(path) ? L"" : L" (no file)");
+    }
+    return lost;
+}
+
+TEST_F(ValueStoreFileSaves, AProcessEndedWhileSavingLeavesAFileWithAValueItHeld) {
+    const int rounds = 50;
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring path = folder.file(name);
         writeFile(name, documentFor(name, 0));
-        int lost = 0;
         std::wstring firstLoss;
-        for (int round = 0; round < rounds; ++round) {
-            Child child = startSavingChild(uriOf(path), round);
-            ASSERT_NE(child.process, nullptr) << GetLastError();
-            HANDLE both[] = {child.saved, child.process};
-            const DWORD woke = WaitForMultipleObjects(2, both, FALSE, 60000);
-            if (woke == WAIT_OBJECT_0)
-                Sleep(moment(random));
-            TerminateProcess(child.process, 1);
-            WaitForSingleObject(child.process, INFINITE);
-            CloseHandle(child.process);
-            CloseHandle(child.saved);
-            ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child ended or hung before its first save";
-
-            std::wstring failure;
-            const int n = loadN(path, &failure);
-            if (n < 1) {
-                if (!lost++)
-                    firstLoss = L"round " + std::to_wstring(round) + L": " +
-                                (n == -2 ? L"open failed: " + failure : L"n = " + std::to_wstring(n)) +
-                                (ScratchFolder::exists(path) ? L"" : L" (no file)");
-                writeFile(name, documentFor(name, 0));
-            }
-        }
+        const int lost = roundsEndingInALoss(
+            uriOf(path), path, rounds,
+            [&] {
+                // A lost file starts again from 0.
+                if (loadN(path) < 1)
+                    writeFile(name, documentFor(name, 0));
+            },
+            [&](std::wstring* failure) { return loadN(path, failure); }, &firstLoss);
         EXPECT_EQ(lost, 0) << "of " << rounds << " rounds; first: " << std::string(firstLoss.begin(), firstLoss.end());
+    }
+}
+
+// A settings file with a second name (a hard link), made anew each round:
+// a save ended part-way never leaves the name saved cut short, and the
+// other name keeps the content it had.
+TEST_F(ValueStoreFileSaves, AProcessEndedWhileSavingAFileWithTwoNamesLeavesAValueItHeld) {
+    const int rounds = 30;
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::wstring path = folder.file(name);
+        const std::wstring other = folder.file(std::wstring(L"other-") + name);
+        std::wstring firstLoss;
+        int otherChanged = 0;
+        const int lost = roundsEndingInALoss(
+            uriOf(path), path, rounds,
+            [&] {
+                DeleteFileW(other.c_str());
+                DeleteFileW(path.c_str());
+                writeFile(name, documentFor(name, 0));
+                if (!CreateHardLinkW(other.c_str(), path.c_str(), nullptr))
+                    ADD_FAILURE() << "no second name: " << GetLastError();
+            },
+            [&](std::wstring* failure) {
+                if (loadN(other) != 0)
+                    ++otherChanged;
+                return loadN(path, failure);
+            },
+            &firstLoss);
+        EXPECT_EQ(lost, 0) << "of " << rounds << " rounds; first: " << std::string(firstLoss.begin(), firstLoss.end());
+        EXPECT_EQ(otherChanged, 0) << "of " << rounds << " rounds";
+        DeleteFileW(other.c_str());
+        DeleteFileW(path.c_str());
     }
 }
 
@@ -225,6 +279,122 @@ TEST_F(ValueStoreFileSaves, SavesThatMeetEachOtherLeaveOnlyTheSettingsFile) {
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::wstring>{name});
         EXPECT_EQ(loadN(path), 0);
         DeleteFileW(path.c_str());
+    }
+}
+
+// ---- other handles on the file
+
+// The identity of the file that path names: the same while the file is
+// written in place, another once a new file has taken the name.
+uint64_t fileIdOf(const std::wstring& path) {
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return read ? (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow : 0;
+}
+
+// Scanners, indexers, backup and sync tools hold files open for their
+// attributes alone, which keeps a rename from replacing them; a save beside
+// such a handle goes on and writes the file.
+TEST_F(ValueStoreFileSaves, SavesBesideAHandleThatNeitherReadsNorWritesTheFileSucceed) {
+    const struct {
+        const char* access;
+        DWORD rights;
+    } accesses[] = {{"attributes", FILE_READ_ATTRIBUTES}, {"synchronize", SYNCHRONIZE}, {"no access", 0}};
+    const DWORD shares[] = {FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (const auto& access : accesses) {
+        for (const DWORD share : shares) {
+            for (const wchar_t* name : kSettingsFiles) {
+                SCOPED_TRACE(testing::Message() << access.access << ", sharing " << share << ", " << name);
+                const std::wstring path = folder.file(name);
+                writeFile(name, documentFor(name, 1));
+                HANDLE held = CreateFileW(path.c_str(), access.rights, share, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+                {
+                    Handle store(KIVO_OpenValueStore(uriOf(path).c_str(), 3));
+                    KIVO_ValueStoreStoreInt(store.get(), L"n", 2);
+                    EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
+                }
+                EXPECT_EQ(loadN(path), 2);
+                CloseHandle(held);
+                EXPECT_EQ(loadN(path), 2);
+                EXPECT_EQ(namesIn(folder.path()), std::vector<std::wstring>{name});
+                DeleteFileW(path.c_str());
+            }
+        }
+    }
+}
+
+// A handle that goes a moment after the save met it: the save's rename,
+// tried again meanwhile, replaces the file.
+TEST_F(ValueStoreFileSaves, AHandleClosedWhileASaveWaitsForItLetsTheNewFileTakeThePlace) {
+    for (const wchar_t* name : kSettingsFiles) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::wstring path = folder.file(name);
+        writeFile(name, documentFor(name, 1));
+        const uint64_t before = fileIdOf(path);
+        ASSERT_NE(before, 0u);
+        HANDLE held = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+        // The holder lets go once the save's new file has stood a moment
+        // beside the settings file, waiting for the rename.
+        std::thread holder([&] {
+            for (int i = 0; i < 10000 && namesIn(folder.path()).size() < 2; ++i)
+                Sleep(1);
+            Sleep(50);
+            CloseHandle(held);
+        });
+        {
+            Handle store(KIVO_OpenValueStore(uriOf(path).c_str(), 3));
+            KIVO_ValueStoreStoreInt(store.get(), L"n", 2);
+            EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
+        }
+        holder.join();
+        EXPECT_EQ(loadN(path), 2);
+        EXPECT_NE(fileIdOf(path), before) << "written in place";
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::wstring>{name});
+        DeleteFileW(path.c_str());
+    }
+}
+
+// A file another handle reads or writes, and a read-only one, refuse the
+// save as they refuse writing them directly; the refusal names the file,
+// which keeps its content, and nothing stays behind.
+TEST_F(ValueStoreFileSaves, RefusedSavesNameTheSettingsFile) {
+    const struct {
+        const char* holder;
+        DWORD access;
+    } holders[] = {{"a reader", GENERIC_READ}, {"a writer", GENERIC_WRITE}, {"none, the file is read-only", 0}};
+    for (const auto& holder : holders) {
+        for (const wchar_t* name : kSettingsFiles) {
+            SCOPED_TRACE(testing::Message() << holder.holder << ", " << name);
+            const std::wstring path = folder.file(name);
+            writeFile(name, documentFor(name, 1));
+            Handle store(KIVO_OpenValueStore(uriOf(path).c_str(), 3));
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (holder.access) {
+                held = CreateFileW(path.c_str(), holder.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+            } else {
+                ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+            KIVO_ValueStoreStoreInt(store.get(), L"n", 2);
+            LastError error;
+            EXPECT_EQ(error.message.str(), L"The access of the file '" + path + L"' was denied.");
+            EXPECT_EQ(error.type.str(), L"FileAccessDeniedError");
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(loadN(path), 1);
+            EXPECT_EQ(namesIn(folder.path()), std::vector<std::wstring>{name});
+            DeleteFileW(path.c_str());
+        }
     }
 }
 
@@ -312,9 +482,10 @@ TEST_F(ValueStoreFileSaves, SavesThroughASymbolicLinkWriteTheLinkedFileAndKeepTh
     }
 }
 
-// A settings file with a second name (a hard link): a save through either
-// name changes the one file both name.
-TEST_F(ValueStoreFileSaves, SavesThroughOneNameOfAFileShowThroughItsOtherNames) {
+// A settings file with a second name (a hard link): a save through one
+// name gives that name the new content, in a file of its own, and leaves
+// the other name the content it had.
+TEST_F(ValueStoreFileSaves, SavesThroughOneNameOfAFileLeaveItsOtherNamesTheirContent) {
     for (const wchar_t* name : kSettingsFiles) {
         SCOPED_TRACE(testing::Message() << name);
         const std::wstring first = folder.file(name);
@@ -326,8 +497,9 @@ TEST_F(ValueStoreFileSaves, SavesThroughOneNameOfAFileShowThroughItsOtherNames) 
             KIVO_ValueStoreStoreInt(store.get(), L"n", 2);
             EXPECT_TRUE(hasNoLastError()) << LastError().message.str();
         }
-        EXPECT_EQ(loadN(first), 2);
         EXPECT_EQ(loadN(second), 2);
+        EXPECT_EQ(loadN(first), 1);
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::wstring>{std::wstring(L"other-") + name, name}));
         DeleteFileW(second.c_str());
         DeleteFileW(first.c_str());
     }

@@ -1,5 +1,6 @@
 #include "kivo/win32/FileReplacement.h"
 
+#include "kivo/CFileAccessDeniedError.h"
 #include "kivo/IPathes.h"
 #include "kivo/IURI.h"
 #include "kivo/StdWString.h"
@@ -21,6 +22,11 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
+// How long, in all, a rename refused for another handle is tried again: a
+// scanner or indexer holds a file that briefly.
+constexpr DWORD kRenameRetryMilliseconds = 400;
+constexpr DWORD kLongestRenamePause = 100;
 
 std::wstring pathOf(const IURI& uri) {
     return wideOf(uriToNativePath(&uri, false));
@@ -66,12 +72,45 @@ void carryAccessRules(const std::wstring& from, const std::wstring& to) noexcept
     LocalFree(descriptor);
 }
 
-[[noreturn]] void failRemoving(const std::wstring& replacement, DWORD code) {
+// The codes of a file that someone else holds open.
+bool isHeldElsewhere(DWORD code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+}
+
+bool isRefusal(DWORD code) {
+    return isHeldElsewhere(code) || code == ERROR_LOCK_VIOLATION;
+}
+
+// The error of opening path for writing, shared with no one, as a save does;
+// 0 where that open succeeds or there is no file.
+DWORD soleAccessError(const std::wstring& path) {
+    HANDLE file = diskOpenFunction()(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
+}
+
+[[noreturn]] void failRemoving(const std::wstring& replacement, DWORD code, const IURI& target) {
     DeleteFileW(replacement.c_str());
-    throwWin32Error(code, String(nullptr));
+    if (isRefusal(code))
+        throw CFileAccessDeniedError(&target);
+    throwWin32Error(code, String(nullptr), &target);
 }
 
 } // namespace
+
+void requireSoleAccess(const IURI& target) {
+    const DWORD code = soleAccessError(pathOf(target));
+    if (code == 0)
+        return;
+    if (isRefusal(code))
+        throw CFileAccessDeniedError(&target);
+    throwWin32Error(code, String(nullptr), &target);
+}
 
 SavePlace savePlaceOf(const IURI& target) {
     SavePlace place{target.clone(), true};
@@ -82,15 +121,12 @@ SavePlace savePlaceOf(const IURI& target) {
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             return place;
         // Refused the right to remove it, or held without delete sharing (the
-        // rename then reports that).
+        // rename is then tried again).
         place.replaceable = code != ERROR_ACCESS_DENIED;
         file = openExisting(path, FILE_READ_ATTRIBUTES);
         if (file == INVALID_HANDLE_VALUE)
             return place;
     }
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
-        place.replaceable = false;
     const std::wstring final = finalPathOf(file);
     CloseHandle(file);
     if (!final.empty())
@@ -105,20 +141,37 @@ P<IURI> replacementFileFor(const IURI& target) {
     return nativePathToUri(stringOf(pathOf(target) + suffix));
 }
 
-void replaceFile(const IURI& target, const IURI& replacement) {
+bool replaceFile(const IURI& target, const IURI& replacement) {
     const std::wstring to = pathOf(target);
     const std::wstring from = pathOf(replacement);
     const DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         // Wine's rename would overwrite it.
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            failRemoving(from, ERROR_ACCESS_DENIED);
+            failRemoving(from, ERROR_ACCESS_DENIED, target);
         const DWORD kept = attributes & kSettableAttributes;
         SetFileAttributesW(from.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
         carryAccessRules(to, from);
     }
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failRemoving(from, GetLastError());
+    const DWORD start = GetTickCount();
+    for (DWORD pause = 5;; pause = pause * 2 < kLongestRenamePause ? pause * 2 : kLongestRenamePause) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = GetLastError();
+        if (!isHeldElsewhere(code))
+            failRemoving(from, code, target);
+        // Tried again only while no one reads or writes the file: a file
+        // held so refuses the save, as it refuses the save's first open.
+        const DWORD held = soleAccessError(to);
+        if (held != 0)
+            failRemoving(from, held, target);
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= kRenameRetryMilliseconds) {
+            DeleteFileW(from.c_str());
+            return false;
+        }
+        Sleep(pause < kRenameRetryMilliseconds - waited ? pause : kRenameRetryMilliseconds - waited);
+    }
 }
 
 bool hasAccessRulesOfItsOwn(void* securityDescriptor) {

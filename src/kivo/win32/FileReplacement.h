@@ -11,12 +11,19 @@ class IURI;
 
 namespace win32 {
 
+// Opens target for writing, shared with no one, as a save writes it, and
+// closes it again: a file that another handle reads or writes, or that is
+// read-only, refuses the save before anything is written. A missing file is
+// no refusal. A refusal raises CFileAccessDeniedError naming target.
+void requireSoleAccess(const IURI& target);
+
 // Where a save of target goes. file is the file target finally names,
 // through symbolic links and in its own letter case, so that the new file is
 // made beside it and a link stays a link; target itself when it does not
-// exist. replaceable is false where a new file must not take its place: the
-// file has other names (hard links), which would keep the old content, or
-// its rights refuse to remove it, which a rename needs.
+// exist. replaceable is false where the rename that puts a new file in its
+// place cannot be done at all: the file's rights refuse its removal. A file
+// with other names (hard links) is replaced as any other: they keep the
+// content they had, and the name saved never holds a file cut short.
 struct SavePlace {
     P<IURI> file;
     bool replaceable;
@@ -31,9 +38,13 @@ P<IURI> replacementFileFor(const IURI& target);
 // the place empty: a process ended at any moment leaves the old file or the
 // new one. The target's attributes, and the access rules of its own (a DACL
 // that it does not inherit), go to the new file first. A read-only target
-// refuses, as Windows' rename does. On failure the target is as it was,
-// replacement is removed and the Windows error is raised.
-void replaceFile(const IURI& target, const IURI& replacement);
+// refuses, as Windows' rename does, with CFileAccessDeniedError.
+// A rename refused because another handle holds the target (as scanners,
+// indexers and sync tools hold files for their attributes) or the new file
+// is tried again for a few hundred milliseconds; false when it was refused
+// throughout. On false or an error the target is as it was, replacement is
+// removed and, for an error, the Windows error is raised.
+bool replaceFile(const IURI& target, const IURI& replacement);
 
 // Whether the security descriptor holds access rules that a new file in the
 // same folder would not inherit: a protected DACL, or entries of its own

@@ -50,7 +50,7 @@ TEST_F(FileReplacementTest, TheReplacementTakesTheTargetsPlaceAndItsAttributes) 
     P<IURI> replacement = fileWith(L"new", {4, 5});
     ASSERT_TRUE(SetFileAttributesW(folder.file(L"new").c_str(), FILE_ATTRIBUTE_NORMAL));
 
-    win32::replaceFile(*target, *replacement);
+    EXPECT_TRUE(win32::replaceFile(*target, *replacement));
     EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(GetFileAttributesW(folder.file(L"s.xml").c_str()), attributes);
     EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"s.xml"});
@@ -58,7 +58,7 @@ TEST_F(FileReplacementTest, TheReplacementTakesTheTargetsPlaceAndItsAttributes) 
 
 TEST_F(FileReplacementTest, WithoutATargetTheReplacementMovesThere) {
     P<IURI> replacement = fileWith(L"new", {4, 5});
-    win32::replaceFile(*uriOf(L"s.xml"), *replacement);
+    EXPECT_TRUE(win32::replaceFile(*uriOf(L"s.xml"), *replacement));
     EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"s.xml"});
 }
@@ -69,24 +69,70 @@ TEST_F(FileReplacementTest, AFailedReplacementLeavesTheTargetAndRemovesTheReplac
     P<IURI> replacement = fileWith(L"new", {4, 5});
     ASSERT_TRUE(SetFileAttributesW(folder.file(L"s.xml").c_str(), FILE_ATTRIBUTE_READONLY));
     const DWORD attributes = GetFileAttributesW(folder.file(L"s.xml").c_str());
-    EXPECT_THROW(win32::replaceFile(*target, *replacement), CException);
+    try {
+        win32::replaceFile(*target, *replacement);
+        ADD_FAILURE() << "not refused";
+    } catch (const CException& error) {
+        EXPECT_EQ(wideOf(error.getMessage()), L"The access of the file '" + folder.file(L"s.xml") + L"' was denied.");
+    }
     EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(GetFileAttributesW(folder.file(L"s.xml").c_str()), attributes);
     EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"s.xml"});
 }
 
-// A reader holding the file keeps the rename from taking its place; nothing
-// of the save stays behind.
-TEST_F(FileReplacementTest, ATargetHeldOpenRefusesAndNothingStaysBehind) {
-    P<IURI> target = fileWith(L"s.xml", {1, 2, 3});
-    P<IURI> replacement = fileWith(L"new", {4, 5});
-    HANDLE held = CreateFileW(folder.file(L"s.xml").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(win32::replaceFile(*target, *replacement), CException);
-    CloseHandle(held);
-    EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"s.xml"});
+// A handle held on the file throughout keeps the rename from taking its
+// place, however often it is tried: one that only asks for the attributes
+// leaves the file to be written in place (false), a reader refuses the save
+// at once. Nothing of the save stays behind.
+TEST_F(FileReplacementTest, ATargetHeldOpenThroughoutIsNotReplacedAndNothingStaysBehind) {
+    const DWORD shareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    for (const DWORD access : {DWORD(FILE_READ_ATTRIBUTES), DWORD(GENERIC_READ)}) {
+        SCOPED_TRACE(testing::Message() << "held for " << std::hex << access);
+        P<IURI> target = fileWith(L"s.xml", {1, 2, 3});
+        P<IURI> replacement = fileWith(L"new", {4, 5});
+        HANDLE held = CreateFileW(folder.file(L"s.xml").c_str(), access, shareReadWrite, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        if (access == FILE_READ_ATTRIBUTES) {
+            EXPECT_FALSE(win32::replaceFile(*target, *replacement));
+        } else {
+            try {
+                win32::replaceFile(*target, *replacement);
+                ADD_FAILURE() << "not refused";
+            } catch (const CException& error) {
+                EXPECT_EQ(wideOf(error.getMessage()),
+                          L"The access of the file '" + folder.file(L"s.xml") + L"' was denied.");
+            }
+        }
+        CloseHandle(held);
+        EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"s.xml"});
+    }
+}
+
+// The first open of a save: a file another handle reads or writes refuses
+// it, named; a missing one does not. (Read-only files refuse the rename.)
+TEST_F(FileReplacementTest, SoleAccessIsRefusedForFilesOthersReadOrWrite) {
+    const std::wstring path = folder.file(L"s.xml");
+    for (const DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_WRITE)}) {
+        SCOPED_TRACE(testing::Message() << "held for " << std::hex << access);
+        P<IURI> target = fileWith(L"s.xml", {1});
+        HANDLE held = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        try {
+            win32::requireSoleAccess(*target);
+            ADD_FAILURE() << "not refused";
+        } catch (const CException& error) {
+            EXPECT_EQ(wideOf(error.getMessage()), L"The access of the file '" + path + L"' was denied.");
+            EXPECT_EQ(wideOf(error.getType()), L"FileAccessDeniedError");
+        }
+        CloseHandle(held);
+        EXPECT_NO_THROW(win32::requireSoleAccess(*target));
+    }
+    DeleteFileW(path.c_str());
+    EXPECT_NO_THROW(win32::requireSoleAccess(*uriOf(L"s.xml")));
+    EXPECT_TRUE(folder.names().empty());
 }
 
 TEST_F(FileReplacementTest, AMissingTargetIsItsOwnPlaceAndMayBeReplaced) {
@@ -104,13 +150,17 @@ TEST_F(FileReplacementTest, TheSavePlaceIsTheFileInItsOwnLetterCase) {
     EXPECT_TRUE(place.replaceable);
 }
 
-// A rename would leave the file's other names with the old content.
-TEST_F(FileReplacementTest, AFileWithOtherNamesMayNotBeReplaced) {
-    fileWith(L"s.xml", {1});
+// A file with other names is replaced as any other: a save cut short never
+// reaches it, and the other names keep what they held.
+TEST_F(FileReplacementTest, AFileWithOtherNamesIsReplacedAsAnyOther) {
+    P<IURI> target = fileWith(L"s.xml", {1});
     ASSERT_TRUE(CreateHardLinkW(folder.file(L"t.xml").c_str(), folder.file(L"s.xml").c_str(), nullptr));
-    EXPECT_FALSE(win32::savePlaceOf(*uriOf(L"s.xml")).replaceable);
+    win32::SavePlace place = win32::savePlaceOf(*target);
+    EXPECT_TRUE(place.replaceable);
+    EXPECT_TRUE(win32::replaceFile(*place.file, *fileWith(L"new", {2})));
+    EXPECT_EQ(ScratchFolder::read(folder.file(L"s.xml")), (std::vector<uint8_t>{2}));
+    EXPECT_EQ(ScratchFolder::read(folder.file(L"t.xml")), (std::vector<uint8_t>{1}));
     DeleteFileW(folder.file(L"t.xml").c_str());
-    EXPECT_TRUE(win32::savePlaceOf(*uriOf(L"s.xml")).replaceable);
 }
 
 // Which DACLs are the file's own, and go to the file that takes its place.
