@@ -566,7 +566,11 @@ KIVO_API unsigned char KIVO_CALL KIVO_FileSystemIsFilesystemWin32(void* unused);
 /* Value stores: named values and named sub-stores, opened by URI ("file" URIs of
    ".xml" files, "registry:" URIs). Mode: 1 read, 2 write, 3 both. An XML file store
    writes its file on every change. A save writes the whole file anew beside it and
-   only then puts it in the file's place, so a failed save leaves the file as it was.
+   only then puts it in the file's place, so a failed save leaves the file as it was;
+   the file's other names (hard links) keep what they held. Where the file cannot be
+   replaced (its folder refuses new files, its rights refuse its removal, or a handle
+   that neither reads nor writes it holds it longer than a moment), it is written in
+   place. A file that another handle reads or writes refuses the save.
    Threads may share a store handle and the handles of its sub-stores. A store handle
    that holds no store, or a NULL name, gives 0, NULL or nothing and leaves the last
    error clear. */
