@@ -98,7 +98,7 @@ DWORD soleAccessError(const std::wstring& path) {
     DeleteFileW(replacement.c_str());
     if (isRefusal(code))
         throw CFileAccessDeniedError(&target);
-    throwWin32Error(code, String(nullptr), &target);
+    throwWin32Error(code, String(nullptr));
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void requireSoleAccess(const IURI& target) {
         return;
     if (isRefusal(code))
         throw CFileAccessDeniedError(&target);
-    throwWin32Error(code, String(nullptr), &target);
+    throwWin32Error(code, String(nullptr));
 }
 
 SavePlace savePlaceOf(const IURI& target) {
