@@ -94,22 +94,24 @@ DWORD soleAccessError(const std::wstring& path) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
 }
 
-[[noreturn]] void failRemoving(const std::wstring& replacement, DWORD code, const IURI& target) {
-    DeleteFileW(replacement.c_str());
+// A refusal names the file; other errors keep the system's text alone.
+[[noreturn]] void fail(DWORD code, const IURI& target) {
     if (isRefusal(code))
         throw CFileAccessDeniedError(&target);
     throwWin32Error(code, String(nullptr));
+}
+
+[[noreturn]] void failRemoving(const std::wstring& replacement, DWORD code, const IURI& target) {
+    DeleteFileW(replacement.c_str());
+    fail(code, target);
 }
 
 } // namespace
 
 void requireSoleAccess(const IURI& target) {
     const DWORD code = soleAccessError(pathOf(target));
-    if (code == 0)
-        return;
-    if (isRefusal(code))
-        throw CFileAccessDeniedError(&target);
-    throwWin32Error(code, String(nullptr));
+    if (code != 0)
+        fail(code, target);
 }
 
 SavePlace savePlaceOf(const IURI& target) {

@@ -12,9 +12,10 @@ class IURI;
 namespace win32 {
 
 // Opens target for writing, shared with no one, as a save writes it, and
-// closes it again: a file that another handle reads or writes, or that is
-// read-only, refuses the save before anything is written. A missing file is
-// no refusal. A refusal raises CFileAccessDeniedError naming target.
+// closes it again: a file that another handle reads or writes (and, on
+// Windows, a read-only one) refuses the save before anything is written. A
+// missing file is no refusal. A refusal raises CFileAccessDeniedError naming
+// target.
 void requireSoleAccess(const IURI& target);
 
 // Where a save of target goes. file is the file target finally names,
